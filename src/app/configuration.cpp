@@ -1,0 +1,64 @@
+#include "app/configuration.h"
+
+#include <string>
+
+#include "app/embedded.h"
+#include "shell/fatal.h"
+
+namespace vanu {
+namespace {
+
+template <class T>
+T unwrap(shell::Result<T> result) {
+  if (!result) {
+    shell::fatal("called `Result::unwrap()` on an `Err` value: " + result.error().message);
+  }
+  return std::move(result).value();
+}
+
+shell::Identity identity() {
+  return {
+      .product_name = "瓦努",
+      .version = unwrap(shell::Version::parse("0.1.0")),
+      .identifier = "com.vanu.app",
+      .package_name = "vanu",
+      .package_description = "瓦努 - WebView2 远程 H5 壳",
+      .authors = {},
+  };
+}
+
+}  // namespace
+
+shell::AccessGrant PageAccessGrant() {
+  return {
+      .windows = {"vanu"},
+      .local_pages = true,
+      .remote_origins = {},
+      .permissions = {"core:default", "dialog:default"},
+  };
+}
+
+shell::Config AppConfiguration() {
+  return {
+      .identity = identity(),
+      .frontend_dist = "../frontend",
+      .dev_url = unwrap(shell::Url::parse(embedded::StartUrl())),
+      .security = {.content_security_policy = false,
+                   .freeze_prototype = false,
+                   .global_bridge = true},
+      .grant = PageAccessGrant(),
+  };
+}
+
+shell::Context make_context() {
+  const auto icon = embedded::default_icon_rgba();
+  return {
+      .config = AppConfiguration(),
+      .assets = embedded::packaged_assets(),
+      .default_window_icon = {.rgba = {icon.rgba.begin(), icon.rgba.end()},
+                              .width = icon.width,
+                              .height = icon.height},
+  };
+}
+
+}  // namespace vanu

@@ -1,0 +1,18 @@
+// The fixed application configuration, compiled into the program.
+#pragma once
+
+#include "shell/config.h"
+
+namespace vanu {
+
+// The single grant of native access: window `vanu`, packaged pages only.
+shell::AccessGrant PageAccessGrant();
+
+// Identity, pages, security switches and the access grant.
+shell::Config AppConfiguration();
+
+// The configuration together with the packaged assets and the default window
+// icon. A built-in constant that does not parse ends the process.
+shell::Context make_context();
+
+}  // namespace vanu

@@ -1,0 +1,36 @@
+#include "shell/fatal.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+namespace shell {
+
+void fatal(std::string_view message) {
+  std::fwrite(message.data(), 1, message.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+  std::abort();
+}
+
+namespace {
+
+[[noreturn]] void on_terminate() {
+  if (const std::exception_ptr current = std::current_exception()) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const std::exception& error) {
+      fatal(std::string("unexpected error: ") + error.what());
+    } catch (...) {
+      fatal("unexpected error of an unknown kind");
+    }
+  }
+  fatal("unexpected error: terminate called without an active exception");
+}
+
+}  // namespace
+
+void route_unexpected_errors_to_fatal() { std::set_terminate(on_terminate); }
+
+}  // namespace shell

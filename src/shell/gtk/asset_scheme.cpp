@@ -1,0 +1,62 @@
+#include "shell/gtk/asset_scheme.h"
+
+#include <gio/gio.h>
+
+#include <memory>
+#include <vector>
+
+#include "shell/gtk/callback_boundary.h"
+#include "shell/gtk/glib_ptr.h"
+
+namespace shell::gtk {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void free_bytes(gpointer bytes) { delete static_cast<Bytes*>(bytes); }
+
+// The decompressed file moves into the GBytes that the response stream reads.
+GBytesPtr to_gbytes(Bytes bytes) {
+  auto owned = std::make_unique<Bytes>(std::move(bytes));
+  const auto size = owned->size();
+  const void* data = owned->data();
+  return GBytesPtr(g_bytes_new_with_free_func(data, size, free_bytes, owned.release()));
+}
+
+void answer_asset_request(WebKitURISchemeRequest* request, const AssetTable& table) {
+  std::optional<ServedAsset> asset = serve_asset(table, webkit_uri_scheme_request_get_path(request));
+  if (!asset) {
+    const GErrorPtr error(
+        g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no packaged asset for this path"));
+    webkit_uri_scheme_request_finish_error(request, error.get());
+    return;
+  }
+  const auto length = static_cast<gint64>(asset->bytes.size());
+  const GBytesPtr bytes = to_gbytes(std::move(asset->bytes));
+  const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+  const GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), length));
+  webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
+  webkit_uri_scheme_response_set_content_type(response.get(), asset->content_type.c_str());
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void on_asset_request(WebKitURISchemeRequest* request, gpointer table) {
+  at_callback_boundary("the packaged-asset handler", [&] {
+    answer_asset_request(request, *static_cast<const AssetTable*>(table));
+  });
+}
+
+}  // namespace
+
+void register_asset_scheme(WebKitWebContext* context, const AssetTable& table) {
+  webkit_web_context_register_uri_scheme(context, kAssetScheme, on_asset_request,
+                                         const_cast<AssetTable*>(&table), nullptr);
+  // Secure so its pages count as a secure context; local so that remote pages
+  // can neither load nor frame the packaged pages.
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kAssetScheme);
+  webkit_security_manager_register_uri_scheme_as_local(security, kAssetScheme);
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,49 @@
+// Points the debug log at a fresh temporary profile directory for one test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace vanu::testing {
+
+class TemporaryProfile {
+ public:
+  TemporaryProfile() {
+    char pattern[] = "/tmp/vanu-test-XXXXXX";
+    directory_ = mkdtemp(pattern);
+    setenv("HOME", directory_.c_str(), 1);
+  }
+  ~TemporaryProfile() {
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+  }
+
+  const std::filesystem::path& directory() const { return directory_; }
+  std::filesystem::path log_path() const { return directory_ / "vanu_debug.log"; }
+
+  std::string log() const {
+    std::ifstream in(log_path(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  std::vector<std::string> log_lines() const {
+    std::vector<std::string> lines;
+    std::string text = log();
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+  }
+
+ private:
+  std::filesystem::path directory_;
+};
+
+}  // namespace vanu::testing

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing vanu needs.
+# Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake ninja-build pkg-config clang-format
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libspng-dev nlohmann-json3-dev
+  googletest libgtest-dev libgmock-dev
+  # running without a display, and looking at the result
+  xvfb openbox xdotool x11-utils imagemagick
+  # end-to-end tests
+  python3 python3-pil openssl ca-certificates libnss3-tools
+  webkit2gtk-driver
+  # window tests: closing by the window manager, and a font for the Chinese title
+  wmctrl fonts-wqy-zenhei
+)
+
+if [ "$(id -u)" -ne 0 ]; then
+  sudo=sudo
+else
+  sudo=
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update
+$sudo apt-get install -y --no-install-recommends "${missing[@]}"
