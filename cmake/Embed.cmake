@@ -1,25 +1,26 @@
-# Build-time embedding of resource files into generated C++ sources.
+# Build-time embedding of resource files into generated C++ sources. HEADER
+# declares FUNCTION (a qualified name); the generated file defines it.
 
-function(_vanu_embed mode out function)
+function(_vanu_embed mode out header function)
   add_custom_command(
     OUTPUT ${out}
-    COMMAND vanu-embed ${mode} ${out} ${function} ${ARGN}
+    COMMAND vanu-embed ${mode} ${out} ${header} ${function} ${ARGN}
     DEPENDS vanu-embed ${ARGN}
     COMMENT "Embedding ${function}"
     VERBATIM)
 endfunction()
 
-# std::span<const std::uint8_t> vanu::embedded::FUNCTION(): the file's bytes.
-function(vanu_embed_bytes out function file)
-  _vanu_embed(bytes ${out} ${function} ${file})
+# std::span<const std::uint8_t> FUNCTION(): the file's bytes.
+function(vanu_embed_bytes out header function file)
+  _vanu_embed(bytes ${out} ${header} ${function} ${file})
 endfunction()
 
-# vanu::embedded::RgbaPixels vanu::embedded::FUNCTION(): a PNG decoded at build time.
-function(vanu_embed_rgba out function file)
-  _vanu_embed(rgba ${out} ${function} ${file})
+# vanu::embedded::RgbaPixels FUNCTION(): a PNG decoded at build time.
+function(vanu_embed_rgba out header function file)
+  _vanu_embed(rgba ${out} ${header} ${function} ${file})
 endfunction()
 
-# shell::AssetTable vanu::embedded::FUNCTION(): Brotli-compressed files keyed by name.
-function(vanu_embed_assets out function)
-  _vanu_embed(assets ${out} ${function} ${ARGN})
+# shell::AssetTable FUNCTION(): Brotli-compressed files keyed by "/" + name.
+function(vanu_embed_assets out header function)
+  _vanu_embed(assets ${out} ${header} ${function} ${ARGN})
 endfunction()

@@ -48,8 +48,9 @@ TEST(SetupHook, LogsFirstBuildsTheWindowAndStartsBothWorkers) {
   EXPECT_EQ(window->navigations, std::vector<std::string>{VANU_TEST_START_URL});
 }
 
+// Death tests run before the others, while this process has a single thread,
+// so the forked child writes into this test's profile.
 TEST(SetupHookDeathTest, FailedBuildEndsTheProcessAfterTheFirstLine) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   testing::TemporaryProfile profile;
   auto app = std::make_shared<testing::FakeApp>();
   app->build_error = shell::Error{"a window labelled vanu exists"};
