@@ -12,7 +12,8 @@ packages=(
   xvfb openbox xdotool x11-utils imagemagick
   # end-to-end tests
   python3 python3-pil openssl ca-certificates libnss3-tools
-  webkit2gtk-driver
+  # benchmarks
+  python3-numpy python3-xlib
   # window tests: closing by the window manager, and a font for the Chinese title
   wmctrl fonts-wqy-zenhei
 )
