@@ -25,28 +25,63 @@ RED_TOP = (226, 56, 56)
 RED_BOTTOM = (196, 30, 36)
 WHITE = (255, 255, 255)
 
-SLOGAN = "一触即达 · 尽在瓦努"
+SLOGAN = "一触即达，尽在瓦努"
 
 # The mark: a monoline "瓦" in a 1 x 1 box. Each stroke starts at a point and
 # continues with straight segments ("L", x, y) and quadratic curves
 # ("Q", control x, control y, x, y).
 MARK_STROKES = [
     [(0.06, 0.10), ("L", 0.94, 0.10)],
-    [(0.34, 0.10), ("L", 0.30, 0.88), ("L", 0.50, 0.78)],
-    [(0.326, 0.38), ("L", 0.68, 0.38), ("L", 0.66, 0.66),
-     ("Q", 0.64, 0.90, 0.82, 0.90), ("L", 0.94, 0.90), ("L", 0.94, 0.76)],
+    [(0.32, 0.10), ("L", 0.32, 0.88), ("L", 0.50, 0.78)],
+    [(0.32, 0.38), ("L", 0.67, 0.38), ("L", 0.67, 0.66),
+     ("Q", 0.67, 0.90, 0.84, 0.90), ("L", 0.94, 0.90), ("L", 0.94, 0.76)],
     [(0.46, 0.53), ("L", 0.52, 0.61)],
 ]
 
+# Below 32 pixels strokes of whole pixels leave no room between the parts of
+# the mark, so those sizes carry it drawn by hand on the pixel grid.
+PIXEL_MARKS = {
+    16: [
+        "##########",
+        "..#.......",
+        "..#.......",
+        "..######..",
+        "..#....#..",
+        "..#.#..#..",
+        "..#..#.#..",
+        "..#....#.#",
+        "..#.#..#.#",
+        "..##....##",
+    ],
+    24: [
+        "################",
+        "################",
+        "...##...........",
+        "...##...........",
+        "...##...........",
+        "...##########...",
+        "...##########...",
+        "...##......##...",
+        "...##.##...##...",
+        "...##..##..##...",
+        "...##......##...",
+        "...##......##.##",
+        "...##.##...##.##",
+        "...##.##...##.##",
+        "...#####....####",
+        "...####......###",
+    ],
+}
 
-def _expand(stroke, steps=32):
-    """Turns a stroke into a polyline."""
-    points = [stroke[0]]
+
+def _expand(stroke, place, steps=32):
+    """Turns a stroke into a polyline, each given point mapped through place()."""
+    points = [place(*stroke[0])]
     for segment in stroke[1:]:
         if segment[0] == "L":
-            points.append(segment[1:])
+            points.append(place(*segment[1:]))
             continue
-        (x0, y0), (cx, cy, x1, y1) = points[-1], segment[1:]
+        (x0, y0), (cx, cy), (x1, y1) = points[-1], place(*segment[1:3]), place(*segment[3:])
         for step in range(1, steps + 1):
             t = step / steps
             u = 1 - t
@@ -66,21 +101,35 @@ def _stroke(draw, points, width, fill):
         draw.polygon([(x0 + dx, y0 + dy), (x1 + dx, y1 + dy), (x1 - dx, y1 - dy),
                       (x0 - dx, y0 - dy)], fill=fill)
     for x, y in points:
-        draw.ellipse((x - radius, y - radius, x + radius, y + radius), fill=fill)
+        # Pillow's end coordinates are inclusive.
+        draw.ellipse((x - radius, y - radius, x + radius - 1, y + radius - 1), fill=fill)
 
 
 def emblem(size):
     """The product emblem as an RGBA image of size x size pixels.
 
-    Small sizes get a relatively heavier mark and a thinner margin, so the
-    strokes stay crisp at 16 pixels instead of blurring away.
+    At 32 pixels the mark gets strokes of whole pixels with its points
+    snapped to the pixel grid, so it stays crisp instead of blurring away;
+    smaller sizes take their hand-drawn mark from PIXEL_MARKS.
     """
+    small = size <= 32
+    margin = round(size * 0.04) if small else size * 0.06
+    radius = (size - 2 * margin) * 0.23
+    mark_box = size * (0.62 if small else 0.56)
+    stroke = max(round(mark_box * 0.11), 1) if small else mark_box * 0.11
+    offset = (size - mark_box) / 2
+
+    def snap(v):
+        # Edges of a whole-pixel stroke fall on pixel boundaries.
+        return math.floor(v) + 0.5 if stroke % 2 else round(v)
+
+    def place(x, y):
+        px, py = offset + x * mark_box, offset + y * mark_box
+        return (snap(px), snap(py)) if small else (px, py)
+
+    # Drawn larger and reduced: the anti-aliasing of every edge.
     scale = 8 if size <= 256 else 4
     canvas = size * scale
-    margin = canvas * (0.04 if size <= 32 else 0.06)
-    radius = (canvas - 2 * margin) * 0.23
-    mark_box = canvas * (0.62 if size <= 32 else 0.56)
-    stroke = max(mark_box * 0.11, canvas * 1.6 / size)
 
     # The colour layer covers the whole canvas so that the anti-aliased edge
     # of the shape blends red with red, never with black.
@@ -90,18 +139,24 @@ def emblem(size):
         t = y / (canvas - 1)
         draw.line([(0, y), (canvas, y)], fill=tuple(
             round(a + (b - a) * t) for a, b in zip(RED_TOP, RED_BOTTOM)))
-    left = (canvas - mark_box) / 2
-    top = (canvas - mark_box) / 2
-    for path in MARK_STROKES:
-        points = [(left + x * mark_box, top + y * mark_box) for x, y in _expand(path)]
-        _stroke(draw, points, stroke, WHITE)
+    if size not in PIXEL_MARKS:
+        for path in MARK_STROKES:
+            points = [(x * scale, y * scale) for x, y in _expand(path, place)]
+            _stroke(draw, points, stroke * scale, WHITE)
 
     shape = Image.new("L", (canvas, canvas), 0)
+    edge = margin * scale
     ImageDraw.Draw(shape).rounded_rectangle(
-        (margin, margin, canvas - margin, canvas - margin), radius=radius, fill=255)
+        (edge, edge, canvas - edge - 1, canvas - edge - 1), radius=radius * scale, fill=255)
 
     image = colour.reduce(scale)
     image.putalpha(shape.reduce(scale))
+    rows = PIXEL_MARKS.get(size, [])
+    left, top = (size - len(rows[0]) if rows else 0) // 2, (size - len(rows)) // 2
+    for y, row in enumerate(rows):
+        for x, cell in enumerate(row):
+            if cell == "#":
+                image.putpixel((left + x, top + y), WHITE + (255,))
     return image
 
 
@@ -111,7 +166,7 @@ def startup_image():
     image = Image.new("RGB", (width, height), WHITE)
 
     size = 300
-    top = 150
+    top = 120
     mark = emblem(size)
     # A soft shadow under the emblem lifts it off the white page.
     shadow = Image.new("L", (width, height), 0)
@@ -130,7 +185,9 @@ def startup_image():
     x = (width - line) / 2
     y = top + size + 96
     for ch, advance in zip(SLOGAN, advances):
-        draw.text((x, y), ch, font=font, fill=(58, 58, 66))
+        # A one-pixel outline gives the regular face a medium weight.
+        draw.text((x, y), ch, font=font, fill=(58, 58, 66), stroke_width=1,
+                  stroke_fill=(58, 58, 66))
         x += advance + spacing
     return image
 
