@@ -16,6 +16,14 @@ packages=(
   python3-numpy python3-xlib
   # window tests: closing by the window manager, and a font for the Chinese title
   wmctrl fonts-wqy-zenhei
+  # window tests: a desktop drag source
+  python3-gi gir1.2-gtk-3.0
+  # packaging tests: desktop entry, AppStream metadata, Windows resources
+  desktop-file-utils appstream binutils-mingw-w64-x86-64
+  # page-script tests in Chromium (tests/chromium). Node.js 20 and its npm
+  # come with the machine (NodeSource's build, newer than Debian's 18), so
+  # Debian's nodejs and npm are not listed: installing them would conflict.
+  chromium
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -7,7 +7,10 @@ WenQuanYi Zen Hei font (fonts-wqy-zenhei):
     /usr/bin/python3 tools/make-artwork.py
 
 The output is deterministic for given Pillow, zlib and font versions, and the
-generated files are committed, so the build never runs this.
+generated files are committed, so the build never runs this. The build
+assembles its own icon file from the committed PNGs; icons/ico/ holds the
+sizes that only the icon file uses, and icons/icon.ico is the reference the
+build's copy is checked against.
 """
 
 import io
@@ -262,6 +265,8 @@ def main():
         "icons/512x512.png": png_bytes(sizes[512]),
         "icons/icon.ico": ico_bytes([sizes[s] for s in (32, 16, 24, 48, 64, 256)]),
     }
+    outputs.update({f"icons/ico/{s}.png": png_bytes(sizes[s]) for s in (16, 24, 48, 64)})
+    (ROOT / "icons/ico").mkdir(exist_ok=True)
     for name, data in outputs.items():
         (ROOT / name).write_bytes(data)
         print(f"{name}: {len(data)} bytes")
