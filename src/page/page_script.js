@@ -1,5 +1,5 @@
 /*
- * PageScript of 瓦努 (vanu): Part 2.1 of the spec.
+ * PageScript of 瓦努 (vanu).
  *
  * The window registers this text for every frame, to run when a document is
  * created, before the page's own scripts. It repairs the video player's
@@ -106,10 +106,10 @@
   // document is usually still empty, so this normally sends nothing.
   try {
     if (window.top === window) {
-      var frames = document.querySelectorAll('iframe,frame');
-      for (var i = 0; i < frames.length; i++) {
+      var frameElements = document.querySelectorAll('iframe,frame');
+      for (var i = 0; i < frameElements.length; i++) {
         try {
-          var f = frames[i];
+          var f = frameElements[i];
           emit('FRAME-EL #' + i + ' src=' + (f.src || '(empty)') + ' id=' + (f.id || '') +
                ' name=' + (f.name || ''));
         } catch (e) {}
@@ -228,9 +228,9 @@
   } catch (e) {}
 
   // The theater style, shared by step 9 (its one attempt at start) and by the
-  // scroll-bar retry of step 11. The spec leaves open how the style reaches a
-  // document that had no root when the script ran; here it rides on the
-  // retry: when the pending "sb" style lands, the theater style lands with it.
+  // scroll-bar retry of step 11. A document that had no root when the script
+  // ran gets it through that retry: when the pending "sb" style lands, the
+  // theater style lands with it.
   var THEATER_CSS =
       '.video-js.vanu-theater,#player-container-id.vanu-theater{' +
       'position:fixed !important;top:0 !important;left:0 !important;' +
@@ -404,16 +404,13 @@
     }
   }
 
-  // The retry's attempt: the pending "sb" style, and with it the theater
-  // style that could not be inserted at start either.
+  // The retry's attempt: the theater style that could not be inserted at
+  // start either, then the pending "sb" style, in the order of steps 9 and 11.
   function addPendingStyles() {
-    if (!addStyle('sb')) {
-      return false;
-    }
     try {
       addTheaterStyle();
     } catch (e) {}
-    return true;
+    return addStyle('sb');
   }
 
   try {
