@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors, and runs
-# every test. Extra arguments go to ctest (for example -R unit).
+# every test; then runs the unit tests again under AddressSanitizer with
+# UndefinedBehaviorSanitizer, and under ThreadSanitizer. Extra arguments go to
+# the first ctest run (for example -R unit).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,6 +11,18 @@ if [ -f tests/chromium/install.sh ]; then
   bash tests/chromium/install.sh
 fi
 
+jobs=$(nproc)
 cmake -S . -B build -G Ninja -DVANU_WERROR=ON >/dev/null
-cmake --build build -j"$(nproc)"
+cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure "$@"
+
+# The sanitizer builds need only the unit tests, which carry the threaded parts.
+for sanitize in address,undefined thread; do
+  dir=build-${sanitize%%,*}
+  cmake -S . -B "$dir" -G Ninja -DVANU_WERROR=ON -DVANU_SANITIZE="$sanitize" \
+    -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  targets=$(cd tests/unit && ls test_*.cpp | sed 's/\.cpp$//')
+  # shellcheck disable=SC2086
+  cmake --build "$dir" -j"$jobs" --target $targets
+  ctest --test-dir "$dir" -L unit --output-on-failure
+done

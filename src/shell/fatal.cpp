@@ -31,6 +31,8 @@ namespace {
 
 }  // namespace
 
-void route_unexpected_errors_to_fatal() { std::set_terminate(on_terminate); }
+void route_unexpected_errors_to_fatal() {
+  std::set_terminate(on_terminate);
+}
 
 }  // namespace shell

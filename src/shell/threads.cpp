@@ -23,8 +23,15 @@ void run_guarded(const std::function<void()>& task, std::string_view what) {
   }
 }
 
-void* run_start_up_task(void* task) {
-  run_guarded(*static_cast<const std::function<void()>*>(task), "start-up thread");
+struct StartUpThread {
+  const std::function<void()>& task;
+  std::string name;
+};
+
+void* run_start_up_thread(void* data) {
+  const auto& thread = *static_cast<const StartUpThread*>(data);
+  pthread_setname_np(pthread_self(), thread.name.c_str());
+  run_guarded(thread.task, "start-up thread");
   return nullptr;
 }
 
@@ -41,23 +48,20 @@ bool spawn_detached(std::function<void()> task) {
 
 bool run_on_thread_with_stack(std::size_t stack_bytes, const char* name,
                               const std::function<void()>& task) {
+  // The kernel keeps at most 15 bytes of a thread's name and refuses longer ones.
+  StartUpThread thread{task, std::string(name).substr(0, 15)};
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0) {
     return false;
   }
-  const bool sized = pthread_attr_setstacksize(&attributes, stack_bytes) == 0;
-  pthread_t thread;
-  const bool started =
-      sized && pthread_create(&thread, &attributes, run_start_up_task,
-                              const_cast<std::function<void()>*>(&task)) == 0;
+  pthread_t id;
+  const bool started = pthread_attr_setstacksize(&attributes, stack_bytes) == 0 &&
+                       pthread_create(&id, &attributes, run_start_up_thread, &thread) == 0;
   pthread_attr_destroy(&attributes);
-  if (!started) {
-    return false;
+  if (started) {
+    pthread_join(id, nullptr);
   }
-  // The kernel keeps at most 15 bytes of a thread name; a longer one is refused.
-  pthread_setname_np(thread, std::string(name).substr(0, 15).c_str());
-  pthread_join(thread, nullptr);
-  return true;
+  return started;
 }
 
 }  // namespace shell

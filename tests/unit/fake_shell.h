@@ -22,34 +22,47 @@ class FakeWindow : public shell::Window {
 
   shell::Result<void> navigate(const shell::Url& url) override {
     std::lock_guard lock(mutex_);
-    if (navigate_error) return *navigate_error;
-    navigations.push_back(url.str());
+    if (navigate_error_) return *navigate_error_;
+    navigations_.push_back(url.str());
     return {};
   }
   shell::Result<void> set_icon(shell::Image icon) override {
     std::lock_guard lock(mutex_);
-    if (set_icon_error) return *set_icon_error;
+    if (set_icon_error_) return *set_icon_error_;
     if (auto checked = shell::check_icon(icon); !checked) return checked;
-    icons.push_back(std::move(icon));
+    icons_.push_back(std::move(icon));
     return {};
   }
   shell::Result<void> close() override {
     std::lock_guard lock(mutex_);
-    ++close_requests;
-    if (close_error) return *close_error;
+    ++close_requests_;
+    if (close_error_) return *close_error_;
     return {};
   }
 
-  std::optional<shell::Error> navigate_error;
-  std::optional<shell::Error> set_icon_error;
-  std::optional<shell::Error> close_error;
-  std::vector<std::string> navigations;
-  std::vector<shell::Image> icons;
-  int close_requests = 0;
+  void refuse_navigate(std::string error) { locked([&] { navigate_error_ = shell::Error{error}; }); }
+  void refuse_set_icon(std::string error) { locked([&] { set_icon_error_ = shell::Error{error}; }); }
+  void refuse_close(std::string error) { locked([&] { close_error_ = shell::Error{error}; }); }
+
+  std::vector<std::string> navigations() const { return locked([&] { return navigations_; }); }
+  std::vector<shell::Image> icons() const { return locked([&] { return icons_; }); }
+  int close_requests() const { return locked([&] { return close_requests_; }); }
 
  private:
+  template <class F>
+  auto locked(F f) const {
+    std::lock_guard lock(mutex_);
+    return f();
+  }
+
   std::string label_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
+  std::optional<shell::Error> navigate_error_;
+  std::optional<shell::Error> set_icon_error_;
+  std::optional<shell::Error> close_error_;
+  std::vector<std::string> navigations_;
+  std::vector<shell::Image> icons_;
+  int close_requests_ = 0;
 };
 
 // Dialogs wait until the test answers them, like a user would.

@@ -75,7 +75,7 @@ TEST_F(ExitConfirmationTest, CancelKeepsTheWindowAndTheNextCloseAsksAgain) {
   EXPECT_TRUE(second.prevented->load());
   app_->fake_dialogs().wait_for_shown(2);
   EXPECT_FALSE(ExitConfirmed.load());
-  EXPECT_EQ(window_->close_requests, 0);
+  EXPECT_EQ(window_->close_requests(), 0);
   app_->fake_dialogs().answer(false);
 }
 
@@ -84,7 +84,7 @@ TEST_F(ExitConfirmationTest, OkSetsTheFlagThenClosesAndTheCloseGoesThrough) {
   on_app_event(app_, request.event);
   app_->fake_dialogs().wait_for_shown(1);
   app_->fake_dialogs().answer(true);
-  ASSERT_TRUE(eventually([&] { return window_->close_requests == 1; }));
+  ASSERT_TRUE(eventually([&] { return window_->close_requests() == 1; }));
   EXPECT_TRUE(ExitConfirmed.load());
 
   auto follow_up = close_request("vanu");
@@ -101,16 +101,16 @@ TEST_F(ExitConfirmationTest, TwoRequestsOpenTwoIndependentDialogs) {
   EXPECT_EQ(app_->fake_dialogs().wait_for_shown(2).size(), 2u);
   app_->fake_dialogs().answer(false);
   app_->fake_dialogs().answer(true);
-  ASSERT_TRUE(eventually([&] { return window_->close_requests == 1; }));
+  ASSERT_TRUE(eventually([&] { return window_->close_requests() == 1; }));
   EXPECT_TRUE(ExitConfirmed.load());
 }
 
 TEST_F(ExitConfirmationTest, FailedCloseLeavesTheFlagSoTheNextCloseIsNotAsked) {
-  window_->close_error = shell::Error{"event loop is not running"};
+  window_->refuse_close("event loop is not running");
   on_app_event(app_, close_request("vanu").event);
   app_->fake_dialogs().wait_for_shown(1);
   app_->fake_dialogs().answer(true);
-  ASSERT_TRUE(eventually([&] { return window_->close_requests == 1; }));
+  ASSERT_TRUE(eventually([&] { return window_->close_requests() == 1; }));
   auto next = close_request("vanu");
   on_app_event(app_, next.event);
   EXPECT_FALSE(next.prevented->load());

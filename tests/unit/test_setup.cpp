@@ -45,7 +45,7 @@ TEST(SetupHook, LogsFirstBuildsTheWindowAndStartsBothWorkers) {
             (std::vector<std::string>{"[native] setup start", "[native] set_icon OK 512x512",
                                       "[native] navigate OK -> exeIndex.php"}));
   const auto window = std::static_pointer_cast<testing::FakeWindow>(app->get_window("vanu"));
-  EXPECT_EQ(window->navigations, std::vector<std::string>{VANU_TEST_START_URL});
+  EXPECT_EQ(window->navigations(), std::vector<std::string>{VANU_TEST_START_URL});
 }
 
 // Death tests run before the others, while this process has a single thread,

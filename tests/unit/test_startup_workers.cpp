@@ -25,7 +25,7 @@ TEST(StartupNavigation, NavigatesTheMainWindowAndLogsOk) {
   auto app = std::make_shared<FakeApp>();
   auto window = app->add_window("vanu");
   navigate_after(app, nanoseconds(0), kStartUrl);
-  EXPECT_EQ(window->navigations, std::vector<std::string>{kStartUrl});
+  EXPECT_EQ(window->navigations(), std::vector<std::string>{kStartUrl});
   EXPECT_EQ(profile.log_lines(), std::vector<std::string>{"[native] navigate OK -> exeIndex.php"});
 }
 
@@ -49,7 +49,7 @@ TEST(StartupNavigation, EachFailureLogsItsOneLineAndNavigatesNowhere) {
     TemporaryProfile profile;
     auto app = std::make_shared<FakeApp>();
     auto window = app->add_window(c.window_label);
-    if (c.refuse) window->navigate_error = shell::Error{"event loop is not running"};
+    if (c.refuse) window->refuse_navigate("event loop is not running");
     navigate_after(app, nanoseconds(0), c.url);
     const auto lines = profile.log_lines();
     ASSERT_EQ(lines.size(), 1u);
@@ -57,7 +57,7 @@ TEST(StartupNavigation, EachFailureLogsItsOneLineAndNavigatesNowhere) {
     if (std::string(c.line_prefix).ends_with("ERR: ")) {
       EXPECT_GT(lines[0].size(), std::string(c.line_prefix).size()) << "the error says why";
     }
-    EXPECT_TRUE(window->navigations.empty());
+    EXPECT_TRUE(window->navigations().empty());
   }
 }
 
@@ -71,10 +71,10 @@ TEST(WindowIcon, DecodesTheEmbeddedIconAndSetsIt) {
   auto window = app->add_window("vanu");
   set_icon_after(app, nanoseconds(0), embedded::WindowIconImage());
   EXPECT_EQ(profile.log_lines(), std::vector<std::string>{"[native] set_icon OK 512x512"});
-  ASSERT_EQ(window->icons.size(), 1u);
-  EXPECT_EQ(window->icons[0].width, 512u);
-  EXPECT_EQ(window->icons[0].height, 512u);
-  EXPECT_EQ(window->icons[0].rgba.size(), 512u * 512u * 4u);
+  ASSERT_EQ(window->icons().size(), 1u);
+  EXPECT_EQ(window->icons()[0].width, 512u);
+  EXPECT_EQ(window->icons()[0].height, 512u);
+  EXPECT_EQ(window->icons()[0].rgba.size(), 512u * 512u * 4u);
 }
 
 TEST(WindowIcon, EachFailureLogsItsOneLineAndLeavesTheIcon) {
@@ -104,12 +104,12 @@ TEST(WindowIcon, EachFailureLogsItsOneLineAndLeavesTheIcon) {
     TemporaryProfile profile;
     auto app = std::make_shared<FakeApp>();
     auto window = app->add_window(c.window_label);
-    if (c.refuse) window->set_icon_error = shell::Error{"window not found"};
+    if (c.refuse) window->refuse_set_icon("window not found");
     set_icon_after(app, nanoseconds(0), *c.image);
     const auto lines = profile.log_lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].starts_with(c.line_prefix)) << lines[0];
-    EXPECT_TRUE(window->icons.empty());
+    EXPECT_TRUE(window->icons().empty());
   }
 }
 

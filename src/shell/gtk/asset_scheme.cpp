@@ -13,7 +13,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void free_bytes(gpointer bytes) { delete static_cast<Bytes*>(bytes); }
+void free_bytes(gpointer bytes) {
+  delete static_cast<Bytes*>(bytes);
+}
 
 // The decompressed file moves into the GBytes that the response stream reads.
 GBytesPtr to_gbytes(Bytes bytes) {
@@ -24,7 +26,8 @@ GBytesPtr to_gbytes(Bytes bytes) {
 }
 
 void answer_asset_request(WebKitURISchemeRequest* request, const AssetTable& table) {
-  std::optional<ServedAsset> asset = serve_asset(table, webkit_uri_scheme_request_get_path(request));
+  std::optional<ServedAsset> asset =
+      serve_asset(table, webkit_uri_scheme_request_get_path(request));
   if (!asset) {
     const GErrorPtr error(
         g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no packaged asset for this path"));
@@ -52,8 +55,7 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer table) {
 void register_asset_scheme(WebKitWebContext* context, const AssetTable& table) {
   webkit_web_context_register_uri_scheme(context, kAssetScheme, on_asset_request,
                                          const_cast<AssetTable*>(&table), nullptr);
-  // Secure so its pages count as a secure context; local so that remote pages
-  // can neither load nor frame the packaged pages.
+  // Secure: its pages are a secure context. Local: remote pages must not load or frame them.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kAssetScheme);
   webkit_security_manager_register_uri_scheme_as_local(security, kAssetScheme);

@@ -1,0 +1,172 @@
+#include "shell/gtk/shell_window.h"
+
+#include "shell/gtk/callback_boundary.h"
+#include "shell/gtk/engine_popup.h"
+#include "shell/gtk/file_drop_guard.h"
+#include "shell/gtk/icon_pixbuf.h"
+
+namespace shell::gtk {
+namespace {
+
+struct UserScriptUnref {
+  void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
+};
+
+// The program's scripts run in every frame, before the document's own.
+GObjectPtr<WebKitUserContentManager> new_script_set(const std::vector<std::string>& sources) {
+  GObjectPtr<WebKitUserContentManager> scripts(webkit_user_content_manager_new());
+  for (const std::string& source : sources) {
+    const std::unique_ptr<WebKitUserScript, UserScriptUnref> script(
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(scripts.get(), script.get());
+  }
+  return scripts;
+}
+
+GtkWidget* new_toplevel(const WindowSpec& spec) {
+  GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(widget);
+  gtk_window_set_title(window, spec.title.c_str());
+  gtk_window_set_decorated(window, spec.decorations);
+  gtk_window_set_resizable(window, spec.resizable);
+  if (spec.resizable) {
+    gtk_window_set_default_size(window, spec.inner_size.width, spec.inner_size.height);
+  }
+  if (spec.fullscreen) {
+    gtk_window_fullscreen(window);
+  }
+  return widget;
+}
+
+// A script's window.open() without an address asks for the empty page.
+std::string request_uri(WebKitNavigationAction* action) {
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  return uri != nullptr && *uri != '\0' ? uri : "about:blank";
+}
+
+}  // namespace
+
+ShellWindow::ShellWindow(const WebContext& context, WindowSpec spec, const std::string& start_uri,
+                         WindowObserver& observer)
+    : context_(context),
+      spec_(std::move(spec)),
+      observer_(observer),
+      scripts_(new_script_set(spec_.initialization_scripts)),
+      window_(hold(new_toplevel(spec_))),
+      view_(hold(context.new_view(scripts_.get()))) {
+  if (!spec_.resizable) {
+    // A window that cannot be resized takes the size its content asks for.
+    gtk_widget_set_size_request(view_.get(), spec_.inner_size.width, spec_.inner_size.height);
+  }
+  gtk_container_add(GTK_CONTAINER(window_.get()), view_.get());
+  init_signals();
+  realize_fixed_frame();
+  gtk_widget_show_all(window_.get());
+  gtk_window_present(GTK_WINDOW(window_.get()));
+  load_uri(start_uri);
+}
+
+void ShellWindow::init_signals() {
+  signals_.connect(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
+  signals_.connect(view_.get(), "create", G_CALLBACK(on_create), this);
+  signals_.connect(view_.get(), "load-changed", G_CALLBACK(on_load_changed), this);
+  signals_.connect(view_.get(), "enter-fullscreen", G_CALLBACK(on_enter_fullscreen), this);
+  signals_.connect(view_.get(), "drag-motion", G_CALLBACK(on_file_drag_motion), nullptr);
+  signals_.connect(view_.get(), "drag-drop", G_CALLBACK(on_file_drop), nullptr);
+  signals_.connect(window_.get(), "delete-event", G_CALLBACK(on_delete_event), this);
+  signals_.connect(window_.get(), "destroy", G_CALLBACK(on_destroy), this);
+}
+
+// GTK alone leaves the window manager free to maximise the window by its
+// button, a double-click on the title bar or a _NET_WM_STATE request. The
+// functions it may offer are read from the realized window when it is mapped.
+void ShellWindow::realize_fixed_frame() {
+  if (spec_.maximizable) {
+    return;
+  }
+  gtk_widget_realize(window_.get());
+  auto offered = GDK_FUNC_MOVE | GDK_FUNC_MINIMIZE | GDK_FUNC_CLOSE;
+  if (spec_.resizable) {
+    offered |= GDK_FUNC_RESIZE;
+  }
+  gdk_window_set_functions(gtk_widget_get_window(window_.get()),
+                           static_cast<GdkWMFunction>(offered));
+}
+
+void ShellWindow::load_uri(const std::string& uri) {
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_.get()), uri.c_str());
+}
+
+void ShellWindow::set_icon(const Image& icon) {
+  set_window_icon(GTK_WINDOW(window_.get()), icon);
+}
+
+void ShellWindow::close() {
+  gtk_window_close(GTK_WINDOW(window_.get()));
+}
+
+gboolean ShellWindow::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
+                                       WebKitPolicyDecisionType type, ShellWindow* self) {
+  return at_callback_boundary("the navigation handler", [&]() -> gboolean {
+    // New windows are decided in on_create; responses take the engine's default.
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !self->spec_.on_navigation) {
+      return FALSE;
+    }
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    if (self->spec_.on_navigation(request_uri(action))) {
+      webkit_policy_decision_use(decision);
+    } else {
+      webkit_policy_decision_ignore(decision);
+    }
+    return TRUE;
+  });
+}
+
+// The page never gets a handle to an allowed window: see open_engine_popup.
+GtkWidget* ShellWindow::on_create(WebKitWebView* /*view*/, WebKitNavigationAction* action,
+                                  ShellWindow* self) {
+  return at_callback_boundary("the new-window handler", [&]() -> GtkWidget* {
+    const NewWindowHandler& policy = self->spec_.on_new_window;
+    if (!policy || policy(request_uri(action)) == NewWindowResponse::Allow) {
+      open_engine_popup(self->context_, webkit_navigation_action_get_request(action));
+    }
+    return nullptr;
+  });
+}
+
+void ShellWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, ShellWindow* self) {
+  at_callback_boundary("the page-load handler", [&] {
+    if (!self->spec_.on_page_load) {
+      return;
+    }
+    const char* uri = webkit_web_view_get_uri(view);
+    const std::string url = uri != nullptr ? uri : "";
+    if (event == WEBKIT_LOAD_STARTED) {
+      self->spec_.on_page_load({PageLoadEvent::Stage::Started, url});
+    } else if (event == WEBKIT_LOAD_FINISHED) {
+      self->spec_.on_page_load({PageLoadEvent::Stage::Finished, url});
+    }
+  });
+}
+
+// The window keeps its fixed size: a page's full-screen request never turns
+// the window itself full screen; the element still fills the whole view.
+gboolean ShellWindow::on_enter_fullscreen(WebKitWebView* /*view*/, ShellWindow* /*self*/) {
+  return TRUE;
+}
+
+gboolean ShellWindow::on_delete_event(GtkWidget* /*window*/, GdkEvent* /*event*/,
+                                      ShellWindow* self) {
+  return at_callback_boundary("the close handler", [&]() -> gboolean {
+    return self->observer_.close_requested(self->spec_.label) ? TRUE : FALSE;
+  });
+}
+
+void ShellWindow::on_destroy(GtkWidget* /*window*/, ShellWindow* self) {
+  at_callback_boundary("the destroy handler",
+                       [&] { self->observer_.destroyed(self->spec_.label); });
+}
+
+}  // namespace shell::gtk

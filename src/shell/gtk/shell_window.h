@@ -1,0 +1,64 @@
+// A shell window: a GtkWindow whose whole client area is one web view, built
+// from a WindowSpec. Main thread only.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+#include "shell/gtk/glib_ptr.h"
+#include "shell/gtk/signal_connections.h"
+#include "shell/gtk/web_context.h"
+#include "shell/window.h"
+
+namespace shell::gtk {
+
+// Where a shell window reports its close requests and its end.
+class WindowObserver {
+ public:
+  virtual ~WindowObserver() = default;
+  // True keeps the window open.
+  virtual bool close_requested(const std::string& label) = 0;
+  virtual void destroyed(const std::string& label) = 0;
+};
+
+class ShellWindow {
+ public:
+  // Shows the window and starts loading `start_uri`. `context` and `observer`
+  // must outlive the window.
+  ShellWindow(const WebContext& context, WindowSpec spec, const std::string& start_uri,
+              WindowObserver& observer);
+  ShellWindow(const ShellWindow&) = delete;
+  ShellWindow& operator=(const ShellWindow&) = delete;
+  ~ShellWindow() = default;
+
+  void load_uri(const std::string& uri);
+  void set_icon(const Image& icon);
+  // Raises a close request as the title-bar button does.
+  void close();
+
+ private:
+  void init_signals();
+  void realize_fixed_frame();
+
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, ShellWindow* self);
+  static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action,
+                              ShellWindow* self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, ShellWindow* self);
+  static gboolean on_enter_fullscreen(WebKitWebView* view, ShellWindow* self);
+  static gboolean on_delete_event(GtkWidget* window, GdkEvent* event, ShellWindow* self);
+  static void on_destroy(GtkWidget* window, ShellWindow* self);
+
+  const WebContext& context_;
+  WindowSpec spec_;
+  WindowObserver& observer_;
+  GObjectPtr<WebKitUserContentManager> scripts_;
+  GObjectPtr<GtkWidget> window_;
+  GObjectPtr<GtkWidget> view_;
+  SignalConnections signals_;  // last, so it disconnects while the widgets are still held
+};
+
+}  // namespace shell::gtk

@@ -1,0 +1,46 @@
+#include "shell/gtk/web_context.h"
+
+#include "shell/gtk/asset_scheme.h"
+
+namespace shell::gtk {
+namespace {
+
+std::string user_folder(const gchar* base, const std::string& identifier) {
+  const GCharPtr path(g_build_filename(base, identifier.c_str(), nullptr));
+  return path.get();
+}
+
+// Cookies, local storage and cache live in per-user folders so that a login
+// on the site survives a restart.
+GObjectPtr<WebKitWebContext> new_persistent_context(const std::string& identifier) {
+  const std::string data = user_folder(g_get_user_data_dir(), identifier);
+  const std::string cache = user_folder(g_get_user_cache_dir(), identifier);
+  const GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  // Without a storage file the engine keeps cookies for the session only.
+  const GCharPtr cookies(g_build_filename(data.c_str(), "cookies.sqlite", nullptr));
+  webkit_cookie_manager_set_persistent_storage(
+      webkit_website_data_manager_get_cookie_manager(manager.get()), cookies.get(),
+      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  return GObjectPtr<WebKitWebContext>(
+      webkit_web_context_new_with_website_data_manager(manager.get()));
+}
+
+}  // namespace
+
+WebContext::WebContext(const std::string& identifier, AssetTable assets)
+    : assets_(std::move(assets)),
+      context_(new_persistent_context(identifier)),
+      settings_(webkit_settings_new_with_settings("enable-developer-extras", FALSE, nullptr)),
+      policies_(
+          webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr)) {
+  register_asset_scheme(context_.get(), assets_);
+}
+
+GtkWidget* WebContext::new_view(WebKitUserContentManager* scripts) const {
+  return GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
+                                 "user-content-manager", scripts, "settings", settings_.get(),
+                                 "website-policies", policies_.get(), nullptr));
+}
+
+}  // namespace shell::gtk

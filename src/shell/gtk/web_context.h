@@ -1,0 +1,33 @@
+// The browser engine's context shared by every view of the application: the
+// per-user data folders, the engine settings and the packaged-asset origin.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+#include "shell/assets.h"
+#include "shell/gtk/glib_ptr.h"
+
+namespace shell::gtk {
+
+class WebContext {
+ public:
+  // `identifier` names the per-user data and cache folders.
+  WebContext(const std::string& identifier, AssetTable assets);
+  WebContext(const WebContext&) = delete;
+  WebContext& operator=(const WebContext&) = delete;
+
+  // A view of this context with the shell's settings and policies that runs
+  // exactly the scripts of `scripts`.
+  GtkWidget* new_view(WebKitUserContentManager* scripts) const;
+
+ private:
+  AssetTable assets_;  // read by the scheme handler for the context's lifetime
+  GObjectPtr<WebKitWebContext> context_;
+  GObjectPtr<WebKitSettings> settings_;
+  GObjectPtr<WebKitWebsitePolicies> policies_;
+};
+
+}  // namespace shell::gtk

@@ -1,0 +1,45 @@
+#include "shell/gtk/window_handle.h"
+
+namespace shell::gtk {
+
+WindowHandle::WindowHandle(std::string label, std::shared_ptr<Dispatcher> dispatcher,
+                           std::weak_ptr<ShellWindow> window)
+    : label_(std::move(label)), dispatcher_(std::move(dispatcher)), window_(std::move(window)) {}
+
+Result<void> WindowHandle::navigate(const Url& url) {
+  return post([uri = url.str()](ShellWindow& window) { window.load_uri(uri); });
+}
+
+Result<void> WindowHandle::set_icon(Image icon) {
+  if (auto checked = check_icon(icon); !checked) {
+    return checked;
+  }
+  return post([icon = std::move(icon)](ShellWindow& window) { window.set_icon(icon); });
+}
+
+Result<void> WindowHandle::close() {
+  return post([](ShellWindow& window) { window.close(); });
+}
+
+Result<void> WindowHandle::post(std::function<void(ShellWindow&)> request) {
+  if (!dispatcher_->running()) {
+    return Error{"event loop is not running"};
+  }
+  if (!open_) {
+    return Error{"window not found"};
+  }
+  // The window may go while the request waits in the queue; then it is dropped.
+  const bool queued =
+      dispatcher_->dispatch([self = shared_from_this(), request = std::move(request)] {
+        const std::shared_ptr<ShellWindow> target = self->window_.lock();
+        if (self->open_ && target) {
+          request(*target);
+        }
+      });
+  if (!queued) {
+    return Error{"event loop is not running"};
+  }
+  return {};
+}
+
+}  // namespace shell::gtk
