@@ -26,6 +26,8 @@ import urllib.parse
 from PIL import Image
 
 SCREEN = "2600x2400x24"
+# The port of the test build's start page (the build's VANU_TEST_SITE_PORT).
+SITE_PORT = int(os.environ.get("VANU_TEST_SITE_PORT", "47801"))
 ARTIFACTS = os.environ.get("VANU_E2E_ARTIFACTS") or os.path.join(os.getcwd(), "e2e-artifacts")
 
 # What WebKit needs to draw under Xvfb: no GPU, no DMA-BUF. Set for the child

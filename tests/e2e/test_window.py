@@ -1,7 +1,7 @@
 """The main window as a user meets it: the real program under Xvfb and openbox.
 
 Needs VANU_BINARY (the test build, whose start page is the loopback site on
-port 47801). Screenshots land in VANU_E2E_ARTIFACTS.
+the test build's site port). Screenshots land in VANU_E2E_ARTIFACTS.
 """
 
 import io
@@ -25,7 +25,7 @@ WINDOW_ICON_PNG = os.path.join(REPO, "icons", "512x512.png")
 TITLE = "瓦努"
 INNER_SIZE = (800, 1000)
 # The start page of the test build.
-SITE_PORT = 47801
+SITE_PORT = harness.SITE_PORT
 # Long enough for the window manager and the program to act on a request;
 # used only where the right outcome is that nothing changes.
 SETTLE = 1.0
