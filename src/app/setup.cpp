@@ -14,7 +14,8 @@ namespace vanu {
 namespace {
 
 void spawn_worker(void (*worker)(shell::AppHandlePtr), shell::AppHandlePtr app) {
-  if (!shell::spawn_detached([worker, app = std::move(app)]() mutable { worker(std::move(app)); })) {
+  if (!shell::spawn_detached(
+          [worker, app = std::move(app)]() mutable { worker(std::move(app)); })) {
     shell::fatal("failed to spawn thread");
   }
 }

@@ -9,22 +9,38 @@ namespace {
 // The operations each permission set grants. The shell implements some of
 // them; a granted one it lacks is refused as not found by the dispatcher.
 constexpr std::array kCoreDefault = {
-    "plugin:app|version",           "plugin:app|name",
-    "plugin:app|identifier",        "plugin:app|tauri_version",
-    "plugin:event|listen",          "plugin:event|unlisten",
-    "plugin:event|emit",            "plugin:event|emit_to",
-    "plugin:path|basename",         "plugin:path|dirname",
-    "plugin:path|extname",          "plugin:path|is_absolute",
-    "plugin:path|join",             "plugin:path|normalize",
-    "plugin:path|resolve",          "plugin:path|resolve_directory",
-    "plugin:window|title",          "plugin:window|inner_size",
-    "plugin:window|outer_size",     "plugin:window|inner_position",
-    "plugin:window|outer_position", "plugin:window|scale_factor",
-    "plugin:window|is_fullscreen",  "plugin:window|is_maximized",
-    "plugin:window|is_minimized",   "plugin:window|is_focused",
-    "plugin:window|is_visible",     "plugin:window|is_resizable",
-    "plugin:window|theme",          "plugin:webview|get_all_webviews",
-    "plugin:tray|set_tooltip",      "plugin:resources|close",
+    "plugin:app|version",
+    "plugin:app|name",
+    "plugin:app|identifier",
+    "plugin:app|tauri_version",
+    "plugin:event|listen",
+    "plugin:event|unlisten",
+    "plugin:event|emit",
+    "plugin:event|emit_to",
+    "plugin:path|basename",
+    "plugin:path|dirname",
+    "plugin:path|extname",
+    "plugin:path|is_absolute",
+    "plugin:path|join",
+    "plugin:path|normalize",
+    "plugin:path|resolve",
+    "plugin:path|resolve_directory",
+    "plugin:window|title",
+    "plugin:window|inner_size",
+    "plugin:window|outer_size",
+    "plugin:window|inner_position",
+    "plugin:window|outer_position",
+    "plugin:window|scale_factor",
+    "plugin:window|is_fullscreen",
+    "plugin:window|is_maximized",
+    "plugin:window|is_minimized",
+    "plugin:window|is_focused",
+    "plugin:window|is_visible",
+    "plugin:window|is_resizable",
+    "plugin:window|theme",
+    "plugin:webview|get_all_webviews",
+    "plugin:tray|set_tooltip",
+    "plugin:resources|close",
 };
 constexpr std::array kDialogDefault = {
     "plugin:dialog|message",
@@ -50,7 +66,9 @@ AccessDecision refuse(std::string_view command) {
 
 }  // namespace
 
-bool is_shell_operation(std::string_view command) { return command.starts_with("plugin:"); }
+bool is_shell_operation(std::string_view command) {
+  return command.starts_with("plugin:");
+}
 
 AccessDecision decide_access(const AccessGrant& grant, std::string_view command,
                              const CallSource& source) {

@@ -48,7 +48,9 @@ void dispatch_bridge_call(const AccessGrant& grant, const CommandTable& commands
   }
 }
 
-void BridgeResponder::resolve(const nlohmann::json& value) { answer(200, value.dump()); }
+void BridgeResponder::resolve(const nlohmann::json& value) {
+  answer(200, value.dump());
+}
 
 void BridgeResponder::reject(const std::string& error) {
   answer(400, nlohmann::json(error).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));

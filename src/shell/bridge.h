@@ -29,8 +29,7 @@ struct BridgeRequest {
 };
 
 // Runs a granted shell operation; false when the shell has no such operation.
-using ShellOperations = std::function<bool(const std::string& command,
-                                           const nlohmann::json& args,
+using ShellOperations = std::function<bool(const std::string& command, const nlohmann::json& args,
                                            const std::string& window_label,
                                            std::shared_ptr<InvokeResponder> responder)>;
 

@@ -14,7 +14,9 @@ constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r'
 
 using SpngContext = std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)>;
 
-Error decode_error(int code) { return Error{std::string("PNG: ") + spng_strerror(code)}; }
+Error decode_error(int code) {
+  return Error{std::string("PNG: ") + spng_strerror(code)};
+}
 
 Result<Image> decode_png(std::span<const std::uint8_t> data, std::size_t max_decoded_bytes) {
   SpngContext ctx(spng_ctx_new(0), spng_ctx_free);
@@ -58,8 +60,8 @@ Result<void> check_icon(const Image& icon) {
   const auto expected = static_cast<std::uint64_t>(icon.width) * icon.height * 4;
   if (icon.rgba.size() != expected) {
     return Error{"invalid icon: " + std::to_string(icon.rgba.size()) + " bytes of RGBA for " +
-                 std::to_string(icon.width) + "x" + std::to_string(icon.height) + " pixels, expected " +
-                 std::to_string(expected)};
+                 std::to_string(icon.width) + "x" + std::to_string(icon.height) +
+                 " pixels, expected " + std::to_string(expected)};
   }
   return {};
 }

@@ -16,19 +16,18 @@ Result<std::string> string_argument(const Invoke& call, std::string_view key) {
     return invalid_argument(call, key, "the arguments are raw bytes, not a JSON object");
   }
   if (!object->is_object()) {
-    return invalid_argument(call, key,
-                            std::string("the arguments are a JSON ") + object->type_name() +
-                                ", not an object");
+    return invalid_argument(
+        call, key,
+        std::string("the arguments are a JSON ") + object->type_name() + ", not an object");
   }
   const auto found = object->find(key);
   if (found == object->end()) {
-    return invalid_argument(call, key, "command " + call.command + " missing required key " +
-                                           std::string(key));
+    return invalid_argument(
+        call, key, "command " + call.command + " missing required key " + std::string(key));
   }
   if (!found->is_string()) {
-    return invalid_argument(call, key,
-                            std::string("invalid type: ") + found->type_name() +
-                                ", expected a string");
+    return invalid_argument(
+        call, key, std::string("invalid type: ") + found->type_name() + ", expected a string");
   }
   return found->get<std::string>();
 }

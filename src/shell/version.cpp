@@ -41,8 +41,7 @@ Result<Version> Version::parse(std::string_view text) {
   }
   const auto first = text.find('.');
   const auto second = first == std::string_view::npos ? first : text.find('.', first + 1);
-  if (second == std::string_view::npos ||
-      !parse_number(text.substr(0, first), version.major) ||
+  if (second == std::string_view::npos || !parse_number(text.substr(0, first), version.major) ||
       !parse_number(text.substr(first + 1, second - first - 1), version.minor) ||
       !parse_number(text.substr(second + 1), version.patch)) {
     return error;

@@ -15,6 +15,13 @@
 namespace vanu::testing {
 
 class FakeWindow : public shell::Window {
+ private:
+  template <class F>
+  auto locked(F f) const {
+    std::lock_guard lock(mutex_);
+    return f();
+  }
+
  public:
   explicit FakeWindow(std::string label) : label_(std::move(label)) {}
 
@@ -40,21 +47,27 @@ class FakeWindow : public shell::Window {
     return {};
   }
 
-  void refuse_navigate(std::string error) { locked([&] { navigate_error_ = shell::Error{error}; }); }
-  void refuse_set_icon(std::string error) { locked([&] { set_icon_error_ = shell::Error{error}; }); }
-  void refuse_close(std::string error) { locked([&] { close_error_ = shell::Error{error}; }); }
-
-  std::vector<std::string> navigations() const { return locked([&] { return navigations_; }); }
-  std::vector<shell::Image> icons() const { return locked([&] { return icons_; }); }
-  int close_requests() const { return locked([&] { return close_requests_; }); }
-
- private:
-  template <class F>
-  auto locked(F f) const {
-    std::lock_guard lock(mutex_);
-    return f();
+  void refuse_navigate(std::string error) {
+    locked([&] { navigate_error_ = shell::Error{error}; });
+  }
+  void refuse_set_icon(std::string error) {
+    locked([&] { set_icon_error_ = shell::Error{error}; });
+  }
+  void refuse_close(std::string error) {
+    locked([&] { close_error_ = shell::Error{error}; });
   }
 
+  std::vector<std::string> navigations() const {
+    return locked([&] { return navigations_; });
+  }
+  std::vector<shell::Image> icons() const {
+    return locked([&] { return icons_; });
+  }
+  int close_requests() const {
+    return locked([&] { return close_requests_; });
+  }
+
+ private:
   std::string label_;
   mutable std::mutex mutex_;
   std::optional<shell::Error> navigate_error_;

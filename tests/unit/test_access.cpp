@@ -32,8 +32,7 @@ TEST(AccessDecision, OnlyPackagedPagesReachNativeCode) {
        Route::Refused},
       {"operation outside the granted sets", "plugin:window|close", "vanu", true, Route::Refused},
       {"operation of an unknown module", "plugin:shell|execute", "vanu", true, Route::Refused},
-      {"granted name with a trailing blank", "plugin:window|title ", "vanu", true,
-       Route::Refused},
+      {"granted name with a trailing blank", "plugin:window|title ", "vanu", true, Route::Refused},
   };
   for (const auto& c : cases) {
     const auto decision = decide_access(grant, c.command, {c.window, c.local});
@@ -55,7 +54,9 @@ TEST(AccessDecision, AGrantWithoutLocalPagesOrPermissionsRefusesEverything) {
   EXPECT_EQ(decide_access(no_sets, "log_msg", {"vanu", true}).route, Route::ToCommandTable);
 }
 
-TEST(AccessDecision, NotFoundText) { EXPECT_EQ(not_found("nav"), "Command nav not found"); }
+TEST(AccessDecision, NotFoundText) {
+  EXPECT_EQ(not_found("nav"), "Command nav not found");
+}
 
 }  // namespace
 }  // namespace shell

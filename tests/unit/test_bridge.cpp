@@ -103,8 +103,7 @@ TEST_F(BridgeTest, ShellOperationsNeedTheGrantedWindow) {
   EXPECT_EQ(call(post_from(kLocalOrigin, "plugin:window|title")).json, "\"瓦努\"");
   auto from_popup = post_from(kLocalOrigin, "plugin:window|title");
   from_popup.window_label = "";
-  EXPECT_EQ(call(std::move(from_popup)).json,
-            "\"Command plugin:window|title not allowed by ACL\"");
+  EXPECT_EQ(call(std::move(from_popup)).json, "\"Command plugin:window|title not allowed by ACL\"");
   EXPECT_EQ(operations_run_.size(), 1u);
 }
 

@@ -50,12 +50,18 @@ TEST(Version, ParsesSemanticVersionsAndRefusesTheRest) {
     const char* build;
   };
   const Case cases[] = {
-      {"0.1.0", true, "", ""},           {"1.22.333", true, "", ""},
-      {"1.0.0-rc.1", true, "rc.1", ""},  {"1.0.0+build.5", true, "", "build.5"},
-      {"1.0.0-a+b", true, "a", "b"},     {"1.0", false, "", ""},
-      {"01.0.0", false, "", ""},         {"1.0.0-", false, "", ""},
-      {"1.0.0.0", false, "", ""},        {"a.b.c", false, "", ""},
-      {"", false, "", ""},               {"1.0.0-a..b", false, "", ""},
+      {"0.1.0", true, "", ""},
+      {"1.22.333", true, "", ""},
+      {"1.0.0-rc.1", true, "rc.1", ""},
+      {"1.0.0+build.5", true, "", "build.5"},
+      {"1.0.0-a+b", true, "a", "b"},
+      {"1.0", false, "", ""},
+      {"01.0.0", false, "", ""},
+      {"1.0.0-", false, "", ""},
+      {"1.0.0.0", false, "", ""},
+      {"a.b.c", false, "", ""},
+      {"", false, "", ""},
+      {"1.0.0-a..b", false, "", ""},
   };
   for (const auto& c : cases) {
     const auto parsed = shell::Version::parse(c.text);

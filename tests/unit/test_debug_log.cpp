@@ -164,8 +164,8 @@ TEST(DebugLog, ConcurrentWritersInThreadsAndProcessesLoseNothing) {
   for (int p = 0; p <= kProcesses; ++p) {
     for (int t = 0; t < kThreads; ++t) {
       for (int i = 0; i < kLines; i += 37) {
-        const std::string message = "writer " + std::to_string(p) + " thread " +
-                                    std::to_string(t) + " line " + std::to_string(i) + " |";
+        const std::string message = "writer " + std::to_string(p) + " thread " + std::to_string(t) +
+                                    " line " + std::to_string(i) + " |";
         EXPECT_EQ(count(log, message), 1u) << message;
       }
     }

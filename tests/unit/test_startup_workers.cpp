@@ -14,9 +14,9 @@
 namespace vanu {
 namespace {
 
+using std::chrono::nanoseconds;
 using testing::FakeApp;
 using testing::TemporaryProfile;
-using std::chrono::nanoseconds;
 
 constexpr char kStartUrl[] = "https://h5.example.test/exeIndex.php";
 
@@ -42,7 +42,8 @@ TEST(StartupNavigation, EachFailureLogsItsOneLineAndNavigatesNowhere) {
       {"url without scheme", "vanu", "exeIndex.php", false, "[native] url parse ERR: "},
       {"url that is not one", "vanu", "https://exa mple.test:99999/", false,
        "[native] url parse ERR: "},
-      {"shell refuses", "vanu", kStartUrl, true, "[native] navigate ERR: event loop is not running"},
+      {"shell refuses", "vanu", kStartUrl, true,
+       "[native] navigate ERR: event loop is not running"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

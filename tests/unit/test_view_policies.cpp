@@ -13,11 +13,10 @@ TEST(NavigationPolicy, AllowsAndLogsEveryScheme) {
     EXPECT_TRUE(on_navigation(url));
   }
   EXPECT_EQ(profile.log_lines(),
-            (std::vector<std::string>{"[native] [nav] https://h5.example.test/exeIndex.php",
-                                      "[native] [nav] http://127.0.0.1/",
-                                      "[native] [nav] about:blank",
-                                      "[native] [nav] data:text/html,x",
-                                      "[native] [nav] vanu://localhost/splash.html"}));
+            (std::vector<std::string>{
+                "[native] [nav] https://h5.example.test/exeIndex.php",
+                "[native] [nav] http://127.0.0.1/", "[native] [nav] about:blank",
+                "[native] [nav] data:text/html,x", "[native] [nav] vanu://localhost/splash.html"}));
 }
 
 TEST(NewWindowPolicy, AllowsOnlyAddressesBeginningWithHttps) {

@@ -80,8 +80,7 @@ std::string span_of(const std::string& name, std::size_t size) {
   return "std::span<const std::uint8_t>(" + name + ", " + std::to_string(size) + ")";
 }
 
-constexpr char kUsage[] =
-    "usage: vanu-embed bytes|rgba|assets OUT.cpp HEADER FUNCTION FILE...";
+constexpr char kUsage[] = "usage: vanu-embed bytes|rgba|assets OUT.cpp HEADER FUNCTION FILE...";
 
 std::string generate(const std::string& mode, const std::string& header,
                      const std::string& function, const std::vector<std::filesystem::path>& files) {
@@ -91,14 +90,14 @@ std::string generate(const std::string& mode, const std::string& header,
   if (mode == "bytes" && files.size() == 1) {
     const Bytes bytes = read_file(files[0]);
     write_array(out, "kData", bytes);
-    out << "}  // namespace\n\nstd::span<const std::uint8_t> " << function
-        << "() {\n  return " << span_of("kData", bytes.size()) << ";\n}\n";
+    out << "}  // namespace\n\nstd::span<const std::uint8_t> " << function << "() {\n  return "
+        << span_of("kData", bytes.size()) << ";\n}\n";
   } else if (mode == "rgba" && files.size() == 1) {
     const Rgba image = decode_png(read_file(files[0]));
     write_array(out, "kPixels", image.pixels);
-    out << "}  // namespace\n\nvanu::embedded::RgbaPixels " << function
-        << "() {\n  return {" << span_of("kPixels", image.pixels.size()) << ", " << image.width
-        << ", " << image.height << "};\n}\n";
+    out << "}  // namespace\n\nvanu::embedded::RgbaPixels " << function << "() {\n  return {"
+        << span_of("kPixels", image.pixels.size()) << ", " << image.width << ", " << image.height
+        << "};\n}\n";
   } else if (mode == "assets" && !files.empty()) {
     std::ostringstream entries;
     for (std::size_t i = 0; i < files.size(); ++i) {
