@@ -22,53 +22,24 @@ import time
 import numpy as np
 from Xlib import X, display as xdisplay
 
+from benchlib import ENGINE_ENV, process_tree, resident_bytes, start_display
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 SETTLE_SECONDS = 1.5  # memory is followed this long after the first frame
 TIMEOUT_SECONDS = 20
 
 
-def process_tree(pid):
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                ppid = int(f.read().rsplit(")", 1)[1].split()[1])
-        except (OSError, IndexError, ValueError):
-            continue
-        children.setdefault(ppid, []).append(int(entry))
-    tree, todo = [], [pid]
-    while todo:
-        current = todo.pop()
-        tree.append(current)
-        todo.extend(children.get(current, []))
-    return tree
-
-
-def resident_bytes(pids):
-    total = 0
-    for pid in pids:
-        try:
-            with open(f"/proc/{pid}/status") as f:
-                for line in f:
-                    if line.startswith("VmRSS:"):
-                        total += int(line.split()[1]) * 1024
-        except OSError:
-            pass
-    return total
-
-
 def shows_splash_image(screen):
-    """True once any pixel of the red emblem is on the screen."""
+    """True once the red emblem covers a good part of the screen: more than a
+    title-bar icon could, and only once the fade-in is well under way."""
     root = screen.root
     geometry = root.get_geometry()
     raw = root.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF).data
     pixels = np.frombuffer(raw, dtype=np.uint8).reshape(geometry.height, geometry.width, 4)
     sample = pixels[::3, ::3]
     blue, green, red = sample[..., 0], sample[..., 1], sample[..., 2]
-    return bool(np.any((red > 170) & (green < 110) & (blue < 110)))
+    return int(np.count_nonzero((red > 170) & (green < 110) & (blue < 110))) > 400
 
 
 def measure(command, env, screen):
@@ -93,21 +64,6 @@ def measure(command, env, screen):
     return first_frame, peak
 
 
-def start_display():
-    number = 200 + os.getpid() % 300
-    name = f":{number}"
-    xvfb = subprocess.Popen(["Xvfb", name, "-screen", "0", "1280x1200x24", "-nolisten", "tcp"],
-                            stderr=subprocess.DEVNULL)
-    for _ in range(100):
-        if os.path.exists(f"/tmp/.X11-unix/X{number}"):
-            break
-        time.sleep(0.05)
-    env = dict(os.environ, DISPLAY=name)
-    wm = subprocess.Popen(["openbox"], env=env, stderr=subprocess.DEVNULL)
-    time.sleep(0.5)
-    return name, [wm, xvfb]
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
@@ -125,8 +81,7 @@ def main():
     shutil.copy(os.path.join(ROOT, "frontend", "startup.png"), site)
     name, servers = start_display()
     env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
-    env.update(DISPLAY=name, HOME=home, WEBKIT_DISABLE_DMABUF_RENDERER="1",
-               LIBGL_ALWAYS_SOFTWARE="1")
+    env.update(ENGINE_ENV, DISPLAY=name, HOME=home)
     screen = xdisplay.Display(name).screen()
 
     contenders = {

@@ -1,0 +1,58 @@
+"""Pieces shared by the benchmarks: a virtual display, and the memory of a
+process together with everything it started."""
+
+import os
+import subprocess
+import time
+
+# No GPU under Xvfb: software rendering, no DMA-BUF.
+ENGINE_ENV = {"WEBKIT_DISABLE_DMABUF_RENDERER": "1", "LIBGL_ALWAYS_SOFTWARE": "1"}
+
+
+def process_tree(pid):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(ppid, []).append(int(entry))
+    tree, todo = [], [pid]
+    while todo:
+        current = todo.pop()
+        tree.append(current)
+        todo.extend(children.get(current, []))
+    return tree
+
+
+def resident_bytes(pids):
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/status") as f:
+                for line in f:
+                    if line.startswith("VmRSS:"):
+                        total += int(line.split()[1]) * 1024
+        except OSError:
+            pass
+    return total
+
+
+def start_display():
+    number = 200 + os.getpid() % 300
+    name = f":{number}"
+    xvfb = subprocess.Popen(["Xvfb", name, "-screen", "0", "1280x1200x24", "-nolisten", "tcp"],
+                            stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        if os.path.exists(f"/tmp/.X11-unix/X{number}"):
+            break
+        time.sleep(0.05)
+    env = dict(os.environ, DISPLAY=name)
+    wm = subprocess.Popen(["openbox"], env=env, stderr=subprocess.DEVNULL)
+    time.sleep(0.5)
+    return name, [wm, xvfb]
+
+

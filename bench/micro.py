@@ -1,0 +1,39 @@
+#!/usr/bin/python3
+"""Runs the micro benchmarks and prints each figure next to its reference.
+
+    bench/micro.py [--build build]
+"""
+
+import argparse
+import json
+import os
+import subprocess
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+PAIRS = [
+    ("packaged asset served, startup.png", "ServeAsset/startup_png",
+     "reading the uncompressed file", "ReadUncompressedFile/startup_png"),
+    ("packaged asset served, index.html", "ServeAsset/index_html",
+     "reading the uncompressed file", "ReadUncompressedFile/index_html"),
+    ("one DebugLog line", "DebugLogLine",
+     "one buffered write of the same line", "BufferedWrite"),
+]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    args = parser.parse_args()
+    binary = os.path.join(args.build, "bench", "micro_benchmarks")
+    output = subprocess.run([binary, "--benchmark_format=json", "--benchmark_min_time=0.5"],
+                            check=True, capture_output=True, text=True).stdout
+    times = {b["name"]: b["real_time"] for b in json.loads(output)["benchmarks"]}
+    for label, name, reference_label, reference in PAIRS:
+        ours, theirs = times[name], times[reference]
+        print(f"{label}: {ours:.2f} µs; {reference_label}: {theirs:.3f} µs; "
+              f"ratio {ours / theirs:.1f}")
+
+
+if __name__ == "__main__":
+    main()

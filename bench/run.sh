@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The benchmark suite: builds what it measures, then prints every figure next
+# to its reference measured in the same run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/install-deps.sh
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build -j"$(nproc)" --target bench
+
+echo "== hot paths"
+/usr/bin/python3 bench/micro.py --build build
+echo "== start-up of the splash page"
+/usr/bin/python3 bench/startup.py --build build 2>/dev/null
+echo "== a minute on the site"
+/usr/bin/python3 bench/site_memory.py --build build 2>/dev/null
