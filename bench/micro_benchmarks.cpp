@@ -67,11 +67,9 @@ void BufferedWrite(benchmark::State& state) {
 }
 
 BENCHMARK_CAPTURE(ServeAsset, startup_png, "/startup.png")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ReadUncompressedFile, startup_png, "startup.png")
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ReadUncompressedFile, startup_png, "startup.png")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(ServeAsset, index_html, "/index.html")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ReadUncompressedFile, index_html, "index.html")
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ReadUncompressedFile, index_html, "index.html")->Unit(benchmark::kMicrosecond);
 BENCHMARK(DebugLogLine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BufferedWrite)->Unit(benchmark::kMicrosecond);
 

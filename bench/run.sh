@@ -14,3 +14,5 @@ echo "== start-up of the splash page"
 /usr/bin/python3 bench/startup.py --build build 2>/dev/null
 echo "== a minute on the site"
 /usr/bin/python3 bench/site_memory.py --build build 2>/dev/null
+echo "== the page script in the engine"
+/usr/bin/python3 bench/page_script_cost.py --build build
