@@ -256,6 +256,7 @@ class Program:
         self.desktop = desktop
         self.log_path = os.path.join(home, "vanu_debug.log")
         self.stderr_path = artifact_path(f"{name}.stderr.txt")
+        self.stdout_path = artifact_path(f"{name}.stdout.txt")
         child_env = desktop.env() if desktop else {
             k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
         if display is not None:
@@ -263,10 +264,10 @@ class Program:
         child_env.update(ENGINE_ENV)
         child_env["HOME"] = home
         child_env.update(env or {})
-        with open(self.stderr_path, "wb") as stderr:
+        with open(self.stderr_path, "wb") as stderr, open(self.stdout_path, "wb") as stdout:
             self.process = subprocess.Popen(
                 [binary], env=child_env, cwd=home, stdin=subprocess.DEVNULL,
-                stdout=subprocess.DEVNULL, stderr=stderr, start_new_session=True)
+                stdout=stdout, stderr=stderr, start_new_session=True)
 
     @property
     def pid(self):
@@ -274,6 +275,12 @@ class Program:
 
     def stderr(self):
         with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def stdout(self):
+        """What the program wrote to standard output; GLib's debug messages
+        (G_MESSAGES_DEBUG) go there."""
+        with open(self.stdout_path, encoding="utf-8", errors="replace") as f:
             return f.read()
 
     def log_lines(self):

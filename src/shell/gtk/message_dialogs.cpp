@@ -14,23 +14,21 @@ namespace {
 // because the dialog went away unanswered or was never shown, answers false.
 class DialogAnswer {
  public:
-  DialogAnswer() = default;
+  explicit DialogAnswer(GtkMessageDialogs::Answered answered) : answered_(std::move(answered)) {}
   DialogAnswer(const DialogAnswer&) = delete;
   DialogAnswer& operator=(const DialogAnswer&) = delete;
   ~DialogAnswer() { give(false); }
 
-  std::future<bool> future() { return promise_.get_future(); }
-
   void give(bool ok) {
-    if (!given_) {
-      given_ = true;
-      promise_.set_value(ok);
+    if (answered_) {
+      auto answered = std::move(answered_);
+      answered_ = nullptr;
+      answered(ok);
     }
   }
 
  private:
-  std::promise<bool> promise_;
-  bool given_ = false;
+  GtkMessageDialogs::Answered answered_;
 };
 
 using AnswerSlot = std::shared_ptr<DialogAnswer>;
@@ -84,16 +82,20 @@ GtkMessageDialogs::GtkMessageDialogs(std::shared_ptr<Dispatcher> dispatcher,
                                      std::thread::id main_thread)
     : dispatcher_(std::move(dispatcher)), main_thread_(main_thread) {}
 
+void GtkMessageDialogs::show(const MessageDialog& dialog, Answered answered) {
+  auto answer = std::make_shared<DialogAnswer>(std::move(answered));
+  // When the loop has ended, the task and with it the answer go at once: false.
+  static_cast<void>(
+      dispatcher_->dispatch([dialog, answer = std::move(answer)] { open_dialog(dialog, answer); }));
+}
+
 bool GtkMessageDialogs::show_and_wait(const MessageDialog& dialog) {
   if (std::this_thread::get_id() == main_thread_) {
     fatal("a message dialog was waited for on the main thread, which must answer it");
   }
-  auto answer = std::make_shared<DialogAnswer>();
-  std::future<bool> result = answer->future();
-  if (!dispatcher_->dispatch(
-          [dialog, answer = std::move(answer)] { open_dialog(dialog, answer); })) {
-    return false;
-  }
+  auto promise = std::make_shared<std::promise<bool>>();
+  std::future<bool> result = promise->get_future();
+  show(dialog, [promise](bool ok) { promise->set_value(ok); });
   return result.get();
 }
 

@@ -2,6 +2,7 @@
 
 #include "shell/fatal.h"
 #include "shell/gtk/asset_scheme.h"
+#include "shell/gtk/shell_operations.h"
 
 namespace shell::gtk {
 namespace {
@@ -19,10 +20,14 @@ ShellState::ShellState(Context context, CommandTable commands, bool message_dial
     : main_thread_(std::this_thread::get_id()),
       dispatcher_(std::make_shared<Dispatcher>()),
       commands_(std::move(commands)),
+      grant_(context.config.grant),
       web_context_(context.config.identity.identifier, std::move(context.assets)) {
   if (message_dialogs) {
     dialogs_.emplace(dispatcher_, main_thread_);
   }
+  operations_ = make_shell_operations(
+      context.config.identity, [this](const std::string& label) { return window_title(label); },
+      dialogs_ ? &*dialogs_ : nullptr);
 }
 
 std::shared_ptr<Window> ShellState::get_window(std::string_view label) const {
@@ -41,6 +46,7 @@ Result<std::shared_ptr<Window>> ShellState::build_window(WindowSpec spec) {
   const std::string label = spec.label;
   const std::string uri = start_uri(spec.asset_path);
   auto window = std::make_shared<ShellWindow>(web_context_, std::move(spec), uri, *this);
+  register_bridge(*window);
   auto handle = std::make_shared<WindowHandle>(label, dispatcher_, window);
   const std::lock_guard lock(windows_mutex_);
   windows_.emplace(label, Entry{std::move(window), handle});
@@ -75,11 +81,41 @@ void ShellState::destroyed(const std::string& label) {
     }
     found->second.handle->mark_gone();
     // Not inside its own destroy handler: the window object goes on the next
-    // turn of the loop.
-    dispatcher_->dispatch([doomed = std::move(found->second.window)] {});
+    // turn of the loop, which still runs (it stops only after this event).
+    static_cast<void>(dispatcher_->dispatch([doomed = std::move(found->second.window)] {}));
     windows_.erase(found);
   }
   emit(WindowEvent{label, Destroyed{}});
+}
+
+// FIXME: the bridge belongs beside the asset scheme, registered once on the
+// engine context when it is made; WebContext does not hand its context out, so
+// it is reached through the first view. Nothing can call the bridge earlier:
+// the loop has not turned since that view began to load its first page.
+void ShellState::register_bridge(ShellWindow& first_window) {
+  if (bridge_registered_) return;
+  bridge_registered_ = true;
+  register_bridge_scheme(webkit_web_view_get_context(first_window.view()), *this);
+}
+
+std::string ShellState::window_label(WebKitWebView* view) const {
+  const std::lock_guard lock(windows_mutex_);
+  for (const auto& [label, entry] : windows_) {
+    if (entry.window && entry.window->view() == view) return label;
+  }
+  return {};
+}
+
+std::optional<std::string> ShellState::window_title(const std::string& label) const {
+  const std::lock_guard lock(windows_mutex_);
+  const auto found = windows_.find(label);
+  if (found == windows_.end() || !found->second.window) return std::nullopt;
+  return found->second.window->title();
+}
+
+void ShellState::dispatch_bridge(BridgeRequest request,
+                                 std::shared_ptr<InvokeResponder> responder) {
+  dispatch_bridge_call(grant_, commands_, operations_, std::move(request), std::move(responder));
 }
 
 bool ShellState::has_windows() const {

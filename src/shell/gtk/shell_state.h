@@ -13,6 +13,7 @@
 #include "shell/app_handle.h"
 #include "shell/config.h"
 #include "shell/events.h"
+#include "shell/gtk/bridge_scheme.h"
 #include "shell/gtk/dispatcher.h"
 #include "shell/gtk/message_dialogs.h"
 #include "shell/gtk/shell_window.h"
@@ -22,7 +23,7 @@
 
 namespace shell::gtk {
 
-class ShellState final : public AppHandle, public WindowObserver {
+class ShellState final : public AppHandle, public WindowObserver, public BridgeHost {
  public:
   // Main thread, with GTK initialised.
   ShellState(Context context, CommandTable commands, bool message_dialogs);
@@ -39,12 +40,17 @@ class ShellState final : public AppHandle, public WindowObserver {
   bool close_requested(const std::string& label) override;
   void destroyed(const std::string& label) override;
 
+  std::string window_label(WebKitWebView* view) const override;
+  void dispatch_bridge(BridgeRequest request, std::shared_ptr<InvokeResponder> responder) override;
+
   // Main thread. Whether the last shell window has gone.
   bool has_windows() const;
   Dispatcher& dispatcher() const { return *dispatcher_; }
 
  private:
   void emit(RunEvent event);
+  void register_bridge(ShellWindow& first_window);
+  std::optional<std::string> window_title(const std::string& label) const;
 
   struct Entry {
     std::shared_ptr<ShellWindow> window;  // touched and released on the main thread only
@@ -54,7 +60,10 @@ class ShellState final : public AppHandle, public WindowObserver {
   const std::thread::id main_thread_;
   const std::shared_ptr<Dispatcher> dispatcher_;
   const CommandTable commands_;  // the page bridge's
+  const AccessGrant grant_;
   std::optional<GtkMessageDialogs> dialogs_;
+  ShellOperations operations_;
+  bool bridge_registered_ = false;
   WebContext web_context_;
   std::function<void(RunEvent)> event_sink_;
 

@@ -1,5 +1,6 @@
 #include "shell/gtk/shell_window.h"
 
+#include "shell/bridge_script.h"
 #include "shell/gtk/callback_boundary.h"
 #include "shell/gtk/engine_popup.h"
 #include "shell/gtk/file_drop_guard.h"
@@ -12,14 +13,22 @@ struct UserScriptUnref {
   void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
 };
 
-// The program's scripts run in every frame, before the document's own.
+void add_script(WebKitUserContentManager* scripts, const std::string& source) {
+  const std::unique_ptr<WebKitUserScript, UserScriptUnref> script(
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(scripts, script.get());
+}
+
+// The bridge script and the program's scripts run in every frame, before the
+// document's own. The bridge script acts only in the packaged pages; what
+// keeps every other page out is the bridge's own origin check.
 GObjectPtr<WebKitUserContentManager> new_script_set(const std::vector<std::string>& sources) {
   GObjectPtr<WebKitUserContentManager> scripts(webkit_user_content_manager_new());
+  const auto bridge = embedded::bridge_script();
+  add_script(scripts.get(), std::string(bridge.begin(), bridge.end()));
   for (const std::string& source : sources) {
-    const std::unique_ptr<WebKitUserScript, UserScriptUnref> script(
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
-    webkit_user_content_manager_add_script(scripts.get(), script.get());
+    add_script(scripts.get(), source);
   }
   return scripts;
 }
@@ -49,8 +58,7 @@ std::string request_uri(WebKitNavigationAction* action) {
 
 ShellWindow::ShellWindow(const WebContext& context, WindowSpec spec, const std::string& start_uri,
                          WindowObserver& observer)
-    : context_(context),
-      spec_(std::move(spec)),
+    : spec_(std::move(spec)),
       observer_(observer),
       scripts_(new_script_set(spec_.initialization_scripts)),
       window_(hold(new_toplevel(spec_))),
@@ -94,6 +102,11 @@ void ShellWindow::realize_fixed_frame() {
                            static_cast<GdkWMFunction>(offered));
 }
 
+std::string ShellWindow::title() const {
+  const gchar* title = gtk_window_get_title(GTK_WINDOW(window_.get()));
+  return title != nullptr ? title : "";
+}
+
 void ShellWindow::load_uri(const std::string& uri) {
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_.get()), uri.c_str());
 }
@@ -124,15 +137,15 @@ gboolean ShellWindow::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDeci
   });
 }
 
-// The page never gets a handle to an allowed window: see open_engine_popup.
-GtkWidget* ShellWindow::on_create(WebKitWebView* /*view*/, WebKitNavigationAction* action,
+// An allowed window is the engine's own, related to the opener: see engine_popup.h.
+GtkWidget* ShellWindow::on_create(WebKitWebView* view, WebKitNavigationAction* action,
                                   ShellWindow* self) {
   return at_callback_boundary("the new-window handler", [&]() -> GtkWidget* {
     const NewWindowHandler& policy = self->spec_.on_new_window;
-    if (!policy || policy(request_uri(action)) == NewWindowResponse::Allow) {
-      open_engine_popup(self->context_, webkit_navigation_action_get_request(action));
+    if (policy && policy(request_uri(action)) != NewWindowResponse::Allow) {
+      return nullptr;
     }
-    return nullptr;
+    return new_engine_popup(view);
   });
 }
 

@@ -34,6 +34,9 @@ class ShellWindow {
   ShellWindow& operator=(const ShellWindow&) = delete;
   ~ShellWindow() = default;
 
+  WebKitWebView* view() const { return WEBKIT_WEB_VIEW(view_.get()); }
+  std::string title() const;
+
   void load_uri(const std::string& uri);
   void set_icon(const Image& icon);
   // Raises a close request as the title-bar button does.
@@ -52,7 +55,6 @@ class ShellWindow {
   static gboolean on_delete_event(GtkWidget* window, GdkEvent* event, ShellWindow* self);
   static void on_destroy(GtkWidget* window, ShellWindow* self);
 
-  const WebContext& context_;
   WindowSpec spec_;
   WindowObserver& observer_;
   GObjectPtr<WebKitUserContentManager> scripts_;

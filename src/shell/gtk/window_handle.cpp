@@ -29,17 +29,12 @@ Result<void> WindowHandle::post(std::function<void(ShellWindow&)> request) {
     return Error{"window not found"};
   }
   // The window may go while the request waits in the queue; then it is dropped.
-  const bool queued =
-      dispatcher_->dispatch([self = shared_from_this(), request = std::move(request)] {
-        const std::shared_ptr<ShellWindow> target = self->window_.lock();
-        if (self->open_ && target) {
-          request(*target);
-        }
-      });
-  if (!queued) {
-    return Error{"event loop is not running"};
-  }
-  return {};
+  return dispatcher_->dispatch([self = shared_from_this(), request = std::move(request)] {
+    const std::shared_ptr<ShellWindow> target = self->window_.lock();
+    if (self->open_ && target) {
+      request(*target);
+    }
+  });
 }
 
 }  // namespace shell::gtk
