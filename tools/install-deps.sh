@@ -24,6 +24,8 @@ packages=(
   # come with the machine (NodeSource's build, newer than Debian's 18), so
   # Debian's nodejs and npm are not listed: installing them would conflict.
   chromium
+  # page-script end-to-end tests: each runs in a private network namespace
+  iproute2
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -1,12 +1,14 @@
 #include "shell/gtk/web_context.h"
 
 #include "shell/gtk/asset_scheme.h"
+#include "shell/gtk/mixed_content_filter.h"
 
 namespace shell::gtk {
 namespace {
 
-std::string user_folder(const gchar* base, const std::string& identifier) {
-  const GCharPtr path(g_build_filename(base, identifier.c_str(), nullptr));
+std::string user_folder(const gchar* base, const std::string& identifier,
+                        const gchar* sub = nullptr) {
+  const GCharPtr path(g_build_filename(base, identifier.c_str(), sub, nullptr));
   return path.get();
 }
 
@@ -33,11 +35,16 @@ WebContext::WebContext(const std::string& identifier, AssetTable assets)
       context_(new_persistent_context(identifier)),
       settings_(webkit_settings_new_with_settings("enable-developer-extras", FALSE, nullptr)),
       policies_(
-          webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr)) {
+          webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr)),
+      mixed_content_rules_(narrow_mixed_content(
+          settings_.get(), user_folder(g_get_user_cache_dir(), identifier, "content-rules"))) {
   register_asset_scheme(context_.get(), assets_);
 }
 
 GtkWidget* WebContext::new_view(WebKitUserContentManager* scripts) const {
+  if (mixed_content_rules_) {
+    webkit_user_content_manager_add_filter(scripts, mixed_content_rules_.get());
+  }
   return GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
                                  "user-content-manager", scripts, "settings", settings_.get(),
                                  "website-policies", policies_.get(), nullptr));

@@ -1,5 +1,6 @@
 // The browser engine's context shared by every view of the application: the
-// per-user data folders, the engine settings and the packaged-asset origin.
+// per-user data folders, the engine settings with their content rules, and the
+// packaged-asset origin.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -20,7 +21,8 @@ class WebContext {
   WebContext& operator=(const WebContext&) = delete;
 
   // A view of this context with the shell's settings and policies that runs
-  // exactly the scripts of `scripts`.
+  // exactly the scripts of `scripts`. The context's content rules are added to
+  // `scripts`, so that they hold in every view that shares it.
   GtkWidget* new_view(WebKitUserContentManager* scripts) const;
 
  private:
@@ -28,6 +30,8 @@ class WebContext {
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<WebKitSettings> settings_;
   GObjectPtr<WebKitWebsitePolicies> policies_;
+  // Go with settings_; null when the engine's defaults hold.
+  GObjectPtr<WebKitUserContentFilter> mixed_content_rules_;
 };
 
 }  // namespace shell::gtk

@@ -1,0 +1,140 @@
+// The end-to-end tests' eyes inside each page of the test site. The test's
+// server puts this script first into every page it serves (page_site.py), so
+// it runs after the program's page script and before the page's own scripts.
+// It reports, as probes of the site (GET /probes):
+//   "page-error"   every error and unhandled rejection that reaches the page
+//   "key"          each key-down as the page finally sees it: key, defaultPrevented
+//   "contextmenu"  each context menu event: defaultPrevented
+//   "fullscreen"   each full-screen change: whether on, the player's and its
+//                  control's rectangles, the viewport
+//   "layout"       after load: the viewport, the rectangles of the elements the
+//                  tests click, and the page script's style elements
+//   "rerun"        with ?e2e-rerun=guarded|fresh in the page's address: what a
+//                  second copy of the page script did in this window
+// The engine's own functions are taken first, before a hostile page replaces them.
+(function () {
+  var natives = {
+    fetch: window.fetch,
+    stringify: JSON.stringify,
+    query: Document.prototype.querySelector,
+    queryAll: Document.prototype.querySelectorAll,
+    rect: Element.prototype.getBoundingClientRect,
+    createElement: Document.prototype.createElement,
+    appendChild: Node.prototype.appendChild,
+    setTimeout: window.setTimeout,
+    apply: Reflect.apply
+  };
+  var call = function (fn, self, args) {
+    return natives.apply(fn, self, args || []);
+  };
+  // The page's folder keeps the test's /u/<token>/ prefix, so its probes do too.
+  var probeUrl = location.pathname.replace(/[^/]*$/, '') + 'probe';
+
+  function report(kind, data) {
+    try {
+      var body = natives.stringify({kind: kind, page: location.pathname, data: data});
+      call(natives.fetch, window, [probeUrl, {method: 'POST', body: body, keepalive: true}])
+          .then(null, function () {});
+    } catch (e) {}
+  }
+
+  window.addEventListener('error', function (e) {
+    report('page-error', {message: String(e.message), source: String(e.filename), line: e.lineno});
+  });
+  window.addEventListener('unhandledrejection', function (e) {
+    var reason = e.reason;
+    report('page-error',
+           {message: 'unhandled rejection: ' + String(reason && reason.message || reason)});
+  });
+  // Window, bubbling: the last listener of all, after the page script's.
+  window.addEventListener('keydown', function (e) {
+    report('key', {key: e.key, defaultPrevented: e.defaultPrevented});
+  });
+  window.addEventListener('contextmenu', function (e) {
+    report('contextmenu', {defaultPrevented: e.defaultPrevented});
+  });
+
+  function rectOf(selector) {
+    var el = call(natives.query, document, [selector]);
+    if (!el) {
+      return null;
+    }
+    var r = call(natives.rect, el);
+    return {x: r.left, y: r.top, width: r.width, height: r.height};
+  }
+
+  function viewport() {
+    return {width: window.innerWidth, height: window.innerHeight};
+  }
+
+  ['fullscreenchange', 'webkitfullscreenchange'].forEach(function (name) {
+    document.addEventListener(name, function () {
+      requestAnimationFrame(function () {
+        var on = !!(document.fullscreenElement || document.webkitFullscreenElement);
+        report('fullscreen', {event: name, on: on, player: rectOf('#player-container-id'),
+                              control: rectOf('.vjs-fullscreen-control'), viewport: viewport()});
+      });
+    });
+  });
+
+  // What the tests click, wherever a page has it.
+  var TARGETS = ['button[title="x"] span', '#link', '#blank-class', '#svg text', '#aria', '#long',
+                 '#deep', '#fs', '#fs-label', '#intro', '#nohead', '#open-none', '#away',
+                 '#player-container-id', '.vjs-fullscreen-control'];
+
+  function layout() {
+    var rects = {};
+    for (var i = 0; i < TARGETS.length; i++) {
+      var rect = rectOf(TARGETS[i]);
+      if (rect) {
+        rects[TARGETS[i]] = rect;
+      }
+    }
+    var styles = [];
+    var found = call(natives.queryAll, document, ['style[data-vanu]']);
+    for (var j = 0; j < found.length; j++) {
+      styles.push({mark: found[j].getAttribute('data-vanu'), parent: found[j].parentNode.nodeName,
+                   text: found[j].textContent});
+    }
+    return {viewport: viewport(),
+            head: document.head ? document.head.nodeName : null, rects: rects, styles: styles};
+  }
+
+  function styleCount() {
+    return call(natives.queryAll, document, ['style[data-vanu]']).length;
+  }
+
+  // Runs a second copy of the page script in this window, then reports.
+  function rerun(mode) {
+    var before = {open: window.open, styles: styleCount()};
+    var sent = [];
+    if (mode === 'fresh') {
+      // A fresh instance, whose sending order is recorded: the copy takes the
+      // window's fetch when it starts, so it takes this recording one.
+      var engineFetch = window.fetch;
+      window.fetch = function (url, init) {
+        sent.push(init.body);
+        return call(engineFetch, window, [url, init]);
+      };
+      delete window.__vanuInit;
+    }
+    var script = call(natives.createElement, document, ['script']);
+    script.src = '/e2e/page_script.js';
+    script.onload = function () {
+      report('rerun', {mode: mode, sent: sent, sameOpen: window.open === before.open,
+                       stylesBefore: before.styles, stylesAfter: styleCount()});
+    };
+    call(natives.appendChild, document.head || document.documentElement, [script]);
+  }
+
+  window.addEventListener('load', function () {
+    // After the first frame is laid out, so the rectangles are final.
+    requestAnimationFrame(function () {
+      report('layout', layout());
+      var mode = /[?&]e2e-rerun=(guarded|fresh)/.exec(location.search);
+      if (mode) {
+        rerun(mode[1]);
+      }
+    });
+  });
+})();
