@@ -22,6 +22,7 @@ ShellState::ShellState(Context context, CommandTable commands, bool message_dial
       commands_(std::move(commands)),
       grant_(context.config.grant),
       web_context_(context.config.identity.identifier, std::move(context.assets)) {
+  web_context_.serve_bridge(*this);
   if (message_dialogs) {
     dialogs_.emplace(dispatcher_, main_thread_);
   }
@@ -46,7 +47,6 @@ Result<std::shared_ptr<Window>> ShellState::build_window(WindowSpec spec) {
   const std::string label = spec.label;
   const std::string uri = start_uri(spec.asset_path);
   auto window = std::make_shared<ShellWindow>(web_context_, std::move(spec), uri, *this);
-  register_bridge(*window);
   auto handle = std::make_shared<WindowHandle>(label, dispatcher_, window);
   const std::lock_guard lock(windows_mutex_);
   windows_.emplace(label, Entry{std::move(window), handle});
@@ -86,16 +86,6 @@ void ShellState::destroyed(const std::string& label) {
     windows_.erase(found);
   }
   emit(WindowEvent{label, Destroyed{}});
-}
-
-// FIXME: the bridge belongs beside the asset scheme, registered once on the
-// engine context when it is made; WebContext does not hand its context out, so
-// it is reached through the first view. Nothing can call the bridge earlier:
-// the loop has not turned since that view began to load its first page.
-void ShellState::register_bridge(ShellWindow& first_window) {
-  if (bridge_registered_) return;
-  bridge_registered_ = true;
-  register_bridge_scheme(webkit_web_view_get_context(first_window.view()), *this);
 }
 
 std::string ShellState::window_label(WebKitWebView* view) const {

@@ -49,7 +49,6 @@ class ShellState final : public AppHandle, public WindowObserver, public BridgeH
 
  private:
   void emit(RunEvent event);
-  void register_bridge(ShellWindow& first_window);
   std::optional<std::string> window_title(const std::string& label) const;
 
   struct Entry {
@@ -63,7 +62,6 @@ class ShellState final : public AppHandle, public WindowObserver, public BridgeH
   const AccessGrant grant_;
   std::optional<GtkMessageDialogs> dialogs_;
   ShellOperations operations_;
-  bool bridge_registered_ = false;
   WebContext web_context_;
   std::function<void(RunEvent)> event_sink_;
 

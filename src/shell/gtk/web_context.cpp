@@ -41,6 +41,10 @@ WebContext::WebContext(const std::string& identifier, AssetTable assets)
   register_asset_scheme(context_.get(), assets_);
 }
 
+void WebContext::serve_bridge(BridgeHost& host) {
+  register_bridge_scheme(context_.get(), host);
+}
+
 GtkWidget* WebContext::new_view(WebKitUserContentManager* scripts) const {
   if (mixed_content_rules_) {
     webkit_user_content_manager_add_filter(scripts, mixed_content_rules_.get());

@@ -1,6 +1,6 @@
 // The browser engine's context shared by every view of the application: the
-// per-user data folders, the engine settings with their content rules, and the
-// packaged-asset origin.
+// per-user data folders, the engine settings with their content rules, the
+// packaged-asset origin and the page bridge's endpoint.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "shell/assets.h"
+#include "shell/gtk/bridge_scheme.h"
 #include "shell/gtk/glib_ptr.h"
 
 namespace shell::gtk {
@@ -24,6 +25,9 @@ class WebContext {
   // exactly the scripts of `scripts`. The context's content rules are added to
   // `scripts`, so that they hold in every view that shares it.
   GtkWidget* new_view(WebKitUserContentManager* scripts) const;
+
+  // Answers the page bridge's scheme in this context; `host` must outlive it.
+  void serve_bridge(BridgeHost& host);
 
  private:
   AssetTable assets_;  // read by the scheme handler for the context's lifetime
