@@ -18,6 +18,8 @@ packages=(
   wmctrl fonts-wqy-zenhei
   # window tests: a desktop drag source
   python3-gi gir1.2-gtk-3.0
+  # start-up, pop-up and exit tests: X window events and properties as they happen
+  python3-xlib
   # packaging tests: desktop entry, AppStream metadata, Windows resources
   desktop-file-utils appstream binutils-mingw-w64-x86-64
   # page-script tests in Chromium (tests/chromium). Node.js 20 and its npm

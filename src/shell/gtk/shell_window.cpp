@@ -128,7 +128,9 @@ gboolean ShellWindow::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDeci
     }
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    if (self->spec_.on_navigation(request_uri(action))) {
+    std::string url = request_uri(action);
+    if (self->spec_.on_navigation(url)) {
+      self->navigating_to_ = std::move(url);
       webkit_policy_decision_use(decision);
     } else {
       webkit_policy_decision_ignore(decision);
@@ -155,11 +157,12 @@ void ShellWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, Sh
       return;
     }
     const char* uri = webkit_web_view_get_uri(view);
-    const std::string url = uri != nullptr ? uri : "";
+    const std::string current = uri != nullptr ? uri : "";
     if (event == WEBKIT_LOAD_STARTED) {
+      const std::string& url = self->navigating_to_.empty() ? current : self->navigating_to_;
       self->spec_.on_page_load({PageLoadEvent::Stage::Started, url});
     } else if (event == WEBKIT_LOAD_FINISHED) {
-      self->spec_.on_page_load({PageLoadEvent::Stage::Finished, url});
+      self->spec_.on_page_load({PageLoadEvent::Stage::Finished, current});
     }
   });
 }

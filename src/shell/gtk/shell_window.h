@@ -56,6 +56,10 @@ class ShellWindow {
   static void on_destroy(GtkWidget* window, ShellWindow* self);
 
   WindowSpec spec_;
+  // The address of the last navigation let through. When a page starts a
+  // navigation itself, the view still reports the old address as the load
+  // starts, so the start of a load is reported with this one.
+  std::string navigating_to_;
   WindowObserver& observer_;
   GObjectPtr<WebKitUserContentManager> scripts_;
   GObjectPtr<GtkWidget> window_;

@@ -1,0 +1,162 @@
+"""Start-up as a user meets it: the splash page, the start page after it, the
+window icon, and what the run writes to the debug log on the way.
+
+Needs VANU_BINARY (the test build, whose start page is the loopback test site
+on the build's site port). Screenshots land in VANU_E2E_ARTIFACTS.
+"""
+
+import re
+import time
+import unittest
+
+import harness
+from observers import (DEFAULT_ICON_PNG, PATIENCE, PRODUCT_ICON_PNG, SETTLE, SITE_PORT,
+                       ProgramTestCase, close_shared_desktop, icon_distance, icon_of_size, near)
+
+START_URL = f"http://127.0.0.1:{SITE_PORT}/exeIndex.php"
+LOG_PREFIX = "[native] "
+PRODUCT_ICON_SIZES = [128, 64, 48, 32, 16]
+DEFAULT_ICON_SIZES = [32, 16]
+# Mean difference per channel that still counts as the same artwork after the
+# backend's and PIL's different scaling; the two artworks are further apart.
+SAME_ICON = 6
+OTHER_ICON = 15
+# Colours that the test site's start page paints and the splash does not.
+NAV_BAR = (0x16, 0x23, 0x4D)
+PAGE_BACKGROUND = (0xF4, 0xF4, 0xF4)
+PLAYER = (0x11, 0x11, 0x11)
+
+
+def messages(program):
+    """The run's log lines without their tag; every line must carry it."""
+    lines = program.log_lines()
+    untagged = [line for line in lines if not line.startswith(LOG_PREFIX)]
+    if untagged:
+        raise AssertionError(f"log lines without the {LOG_PREFIX!r} tag: {untagged}")
+    return [line[len(LOG_PREFIX):] for line in lines]
+
+
+class StartUpLogTest(ProgramTestCase):
+
+    def test_a_normal_run_logs_each_step_once(self):
+        self.serve_test_site()
+        program = self.start()
+        program.main_window()
+        for pattern in (r"set_icon OK", r"navigate OK", re.escape(f"[page:finished] {START_URL}")):
+            program.wait_for_log_line(pattern, PATIENCE)
+        # Room for a duplicate or a late failure line to show up.
+        time.sleep(SETTLE)
+        logged = messages(program)
+
+        self.assertEqual(logged[0], "setup start")
+        self.assertEqual(logged.count("setup start"), 1, logged)
+        # Each worker writes exactly one line about its outcome, in either order.
+        worker_lines = [m for m in logged if re.match(r"(navigate|url parse|set_icon|icon decode)\b", m)]
+        self.assertCountEqual(worker_lines, ["set_icon OK 512x512", "navigate OK -> exeIndex.php"])
+        # The start page is navigated to, starts and finishes loading, once
+        # each and in this order.
+        start_page = [m for m in logged if m.startswith(("[nav] ", "[page:")) and
+                      m.endswith(f" {START_URL}")]
+        self.assertEqual(start_page, [f"[nav] {START_URL}", f"[page:started] {START_URL}",
+                                      f"[page:finished] {START_URL}"])
+
+
+class StartUpViewTest(ProgramTestCase):
+
+    def test_the_splash_shows_until_the_start_page_replaces_it(self):
+        self.serve_test_site()
+        program = self.start()
+        window = program.main_window()
+
+        # Frames taken before the navigation was asked for or seen by the view
+        # must show the splash; look until one has its picture (it fades in).
+        frames = []
+
+        def splash_frame():
+            shot = self.desktop.screenshot(f"before-{len(frames):02d}.png", window)
+            logged = messages(program)
+            if "navigate OK -> exeIndex.php" in logged or f"[nav] {START_URL}" in logged:
+                raise AssertionError(f"the view left the splash before it was seen: {frames}")
+            frames.append(page_measures(shot))
+            self.assertFalse(frames[-1]["site"], "the start page shows before the navigation")
+            return frames[-1]["splash"]
+        harness.wait_until(splash_frame, PATIENCE, "a frame of the splash page", interval=0.05)
+
+        program.wait_for_log_line(r"navigate OK -> exeIndex\.php$", PATIENCE)
+        program.wait_for_log_line(re.escape(f"[page:finished] {START_URL}") + "$", PATIENCE)
+        after = []
+
+        def site_frame():
+            shot = self.desktop.screenshot(f"after-{len(after):02d}.png", window)
+            after.append(page_measures(shot))
+            return after[-1]["site"]
+        harness.wait_until(site_frame, PATIENCE, "the start page on the screen", interval=0.2)
+        self.assertFalse(after[-1]["splash"])
+
+
+class WindowIconTest(ProgramTestCase):
+
+    def test_default_icon_until_the_product_icon_replaces_it(self):
+        recorder = self.record()
+        self.serve_test_site()
+        program = self.start()
+        window = program.main_window()
+        program.wait_for_log_line(r"set_icon OK 512x512$", PATIENCE)
+        harness.wait_until(lambda: sizes(self.icon_history(recorder, window)[-1]) == PRODUCT_ICON_SIZES,
+                           PATIENCE, "the product icon on the window")
+        # The icon belongs to the window, whatever page the view shows.
+        program.wait_for_log_line(re.escape(f"[page:finished] {START_URL}") + "$", PATIENCE)
+        time.sleep(SETTLE)
+        history = self.icon_history(recorder, window)
+
+        self.assertEqual([sizes(icons) for icons in history], [DEFAULT_ICON_SIZES, PRODUCT_ICON_SIZES])
+        default, product = history
+        cases = [
+            ("default", default, 32, DEFAULT_ICON_PNG, PRODUCT_ICON_PNG),
+            ("product", product, 32, PRODUCT_ICON_PNG, DEFAULT_ICON_PNG),
+            ("product", product, 128, PRODUCT_ICON_PNG, None),
+        ]
+        for name, icons, side, artwork, other in cases:
+            with self.subTest(icon=name, side=side):
+                argb = icon_of_size(icons, side)
+                self.assertLess(icon_distance(argb, side, artwork), SAME_ICON)
+                if other:
+                    self.assertGreater(icon_distance(argb, side, other), OTHER_ICON)
+        # What the window carries now, read by another tool.
+        self.assertEqual([(w, h, tuple(argb)) for w, h, argb in self.desktop.icons(window)],
+                         list(product))
+
+    def icon_history(self, recorder, window):
+        history = [icons for _, icons in recorder.history(window, "icon")]
+        self.assertTrue(history, "the window never carried an icon")
+        return history
+
+
+def tearDownModule():
+    close_shared_desktop()
+
+
+def sizes(icons):
+    return [w for w, h, _ in icons if w == h]
+
+
+def page_measures(image):
+    """Whether a picture of the view shows the splash page (white, with the
+    red emblem in the middle of its upper half) or the test site's start page
+    (navigation bar over the player frame)."""
+    small = image.resize((image.width // 4, image.height // 4))
+    pixels = list(small.getdata())
+    white = sum(1 for p in pixels if min(p) > 235) / len(pixels)
+    emblem = small.crop((small.width * 2 // 5, small.height // 5,
+                         small.width * 3 // 5, small.height * 7 // 20))
+    red = sum(1 for r, g, b in emblem.getdata() if r > 170 and g < 110 and b < 110)
+    bar = [image.getpixel((x, y)) for x in range(0, image.width, 20) for y in (4, 55)]
+    site = (sum(1 for p in bar if near(p, NAV_BAR)) >= 0.9 * len(bar)
+            and near(image.getpixel((760, 100)), PAGE_BACKGROUND)
+            and near(image.getpixel((200, 150)), PLAYER))
+    return {"white": round(white, 3), "red": red, "splash": white > 0.75 and red > 0.5 * (
+        emblem.width * emblem.height), "site": site}
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
