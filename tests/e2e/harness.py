@@ -21,6 +21,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import unittest
 import urllib.parse
 
 from PIL import Image
@@ -422,3 +423,34 @@ class LoopbackSite:
 
 def fresh_home(prefix="vanu-e2e-home-"):
     return tempfile.mkdtemp(prefix=prefix)
+
+
+class ProgramTestCase(unittest.TestCase):
+    """One desktop for the class; each test starts runs of its own, in a
+    fresh HOME, and everything is ended after the test."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.binary = binary_path()
+        cls.desktop = cls.make_desktop()
+
+    @classmethod
+    def make_desktop(cls):
+        desktop = Desktop()
+        cls.addClassCleanup(desktop.close)
+        return desktop
+
+    def setUp(self):
+        self.home = self.fresh_home()
+
+    def fresh_home(self):
+        home = fresh_home()
+        self.addCleanup(shutil.rmtree, home, True)
+        return home
+
+    def start(self, env=None, home=None, suffix=""):
+        name = f"{type(self).__name__}.{self.id().split('.')[-1]}{suffix}"
+        program = Program(self.binary, home or self.home, desktop=self.desktop, env=env,
+                          name=name)
+        self.addCleanup(program.close)
+        return program

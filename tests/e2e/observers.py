@@ -23,7 +23,6 @@ import tempfile
 import threading
 import time
 import traceback
-import unittest
 
 from PIL import Image
 from Xlib import X, display, error
@@ -82,34 +81,16 @@ def close_shared_desktop():
         _desktop = None
 
 
-class ProgramTestCase(unittest.TestCase):
-    """The file's desktop; each test starts runs of its own, in a fresh HOME,
-    and everything is ended after the test."""
+class ProgramTestCase(harness.ProgramTestCase):
+    """The file's shared desktop, watched by its recorder from the start."""
 
     @classmethod
-    def setUpClass(cls):
-        cls.binary = harness.binary_path()
-        cls.desktop = shared_desktop()
-
-    def setUp(self):
-        self.home = harness.fresh_home()
-        self.addCleanup(shutil.rmtree, self.home, True)
+    def make_desktop(cls):
+        return shared_desktop()
 
     def record(self):
         """The XRecorder of the desktop, which has watched it from the start."""
         return shared_recorder()
-
-    def start(self, env=None, suffix="", home=None):
-        name = f"{type(self).__name__}.{self.id().split('.')[-1]}{suffix}"
-        program = harness.Program(self.binary, home or self.home, desktop=self.desktop, env=env,
-                                  name=name)
-        self.addCleanup(program.close)
-        return program
-
-    def fresh_home(self):
-        home = harness.fresh_home()
-        self.addCleanup(shutil.rmtree, home, True)
-        return home
 
     def serve(self, respond):
         site = harness.LoopbackSite(SITE_PORT, respond)

@@ -22,7 +22,6 @@ import json
 import os
 import re
 import secrets
-import shutil
 import threading
 import unittest
 import urllib.parse
@@ -56,26 +55,7 @@ def bridge_traffic(program):
             [(int(m.group(1)), m.group(2), m.group(3)) for m in ANSWER_LINE.finditer(text)])
 
 
-class BridgeTestCase(unittest.TestCase):
-
-    @classmethod
-    def setUpClass(cls):
-        cls.binary = harness.binary_path()
-        cls.desktop = harness.Desktop()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.close()
-
-    def setUp(self):
-        self.home = harness.fresh_home()
-        self.addCleanup(shutil.rmtree, self.home, True)
-
-    def start(self, env):
-        program = harness.Program(self.binary, self.home, desktop=self.desktop, env=env,
-                                  name=self.id().split(".")[-1])
-        self.addCleanup(program.close)
-        return program
+BridgeTestCase = harness.ProgramTestCase
 
 
 class PackagedPageTest(BridgeTestCase):

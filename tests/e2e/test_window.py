@@ -31,29 +31,7 @@ SITE_PORT = harness.SITE_PORT
 SETTLE = 1.0
 
 
-class ProgramTestCase(unittest.TestCase):
-    """One desktop for the class; each test starts runs of its own, in a
-    fresh HOME, and everything is ended after the test."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.binary = harness.binary_path()
-        cls.desktop = harness.Desktop()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.close()
-
-    def setUp(self):
-        self.home = harness.fresh_home()
-        self.addCleanup(shutil.rmtree, self.home, True)
-
-    def start(self, env=None, home=None, suffix=""):
-        name = f"{self.id().split('.')[-1]}{suffix}"
-        program = harness.Program(self.binary, home or self.home, desktop=self.desktop,
-                                  env=env, name=name)
-        self.addCleanup(program.close)
-        return program
+ProgramTestCase = harness.ProgramTestCase
 
 
 class WindowAtStartTest(ProgramTestCase):
