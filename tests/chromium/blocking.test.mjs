@@ -1,20 +1,13 @@
 // Key and context-menu blocking and scroll-bar hiding in Chromium,
 // in every frame of the start page.
 
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  SB_CSS, SCRIPT, THEATER_CSS, frameOf, newToken, openContext, openPage, startHarness, stopHarness,
-  waitUntil,
+  SB_CSS, SCRIPT, THEATER_CSS, frameOf, newToken, openContext, openPage, useHarness, waitUntil,
 } from './harness.mjs';
 
-let h;
-before(async () => {
-  h = await startHarness();
-});
-after(async () => {
-  await stopHarness(h);
-});
+const h = useHarness();
 
 // Installs, in a frame, a page listener that runs after the script's (window,
 // bubbling) and records what it sees of each key-down and context menu.

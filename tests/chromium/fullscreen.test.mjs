@@ -3,20 +3,14 @@
 // refuses full screen and the theater layout takes over; at the top level the
 // engine grants it and the change observers report it.
 
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  SCRIPT, THEATER_CSS, frameOf, newToken, openContext, openPage, prefix, probes, sleep,
-  startHarness, stopHarness, waitUntil,
+  SCRIPT, THEATER_CSS, closeCleanly, frameOf, newToken, openContext, openPage, prefix, probes,
+  sleep, useHarness, waitUntil,
 } from './harness.mjs';
 
-let h;
-before(async () => {
-  h = await startHarness();
-});
-after(async () => {
-  await stopHarness(h);
-});
+const h = useHarness();
 
 const NORMAL_RECT = { x: 20, y: 20, width: 480, height: 270 };  // player.css
 const CONTROL = '.vjs-fullscreen-control';
@@ -123,9 +117,7 @@ test('at the top level the engine grants full screen; the change observers repor
   assert.equal(s.theater, false);
   assert.deepEqual(s.rect, NORMAL_RECT);
   assert.equal(s.handlerRuns, 0);
-  assert.deepEqual(ctx.errors, []);
-  assert.deepEqual(ctx.consoleMessages, []);
-  await ctx.context.close();
+  await closeCleanly(ctx);
 });
 
 test('the click is logged before it is intercepted (listener 1 runs before listener 2)', async () => {
@@ -160,9 +152,7 @@ test('FULLSCREEN no-player: the control is swallowed even with no player and no 
   await page.click('#fs');
   await h.beacons.expect(p + 'FULLSCREEN no-player', 2);
   assert.equal(await page.evaluate(() => window.controlHandlerRuns), undefined, 'the page\'s handler never ran');
-  assert.deepEqual(ctx.errors, []);
-  assert.deepEqual(ctx.consoleMessages, []);
-  await ctx.context.close();
+  await closeCleanly(ctx);
 });
 
 test('a bare <video> gets vanu-theater, but the theater rule does not match it: the layout stays', async () => {

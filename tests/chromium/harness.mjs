@@ -8,6 +8,7 @@
 // each one. Every test puts its pages under /u/<token>/, so the paths in its
 // messages are its own.
 
+import { after, before } from 'node:test';
 import { spawn } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -229,4 +230,25 @@ export async function probes(token, kind) {
   const res = await fetch(`${SITE}/probes?token=${encodeURIComponent(token)}`);
   const body = await res.json();
   return body.probes.filter((p) => !kind || p.kind === kind);
+}
+
+// Starts the test site, the beacon receiver and the browser before a file's
+// tests and stops them after. The returned object is filled in when they start.
+export function useHarness() {
+  const shared = {};
+  before(async () => {
+    Object.assign(shared, await startHarness());
+  });
+  after(async () => {
+    await stopHarness(shared);
+  });
+  return shared;
+}
+
+// Closes a context after checking that none of its pages had an error or
+// wrote to the console.
+export async function closeCleanly(ctx) {
+  assert.deepEqual(ctx.errors, []);
+  assert.deepEqual(ctx.consoleMessages, []);
+  await ctx.context.close();
 }

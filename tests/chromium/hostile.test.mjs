@@ -3,19 +3,13 @@
 // no head. Each loads with no page error, and the script still works there,
 // at the top level and in the frameset's sub-frame.
 
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  frameOf, newToken, openContext, openPage, prefix, startHarness, stopHarness, waitUntil,
+  frameOf, newToken, openContext, openPage, prefix, useHarness, waitUntil,
 } from './harness.mjs';
 
-let h;
-before(async () => {
-  h = await startHarness();
-});
-after(async () => {
-  await stopHarness(h);
-});
+const h = useHarness();
 
 const withoutParent = (mark) => mark.replace(/@.*/, '');
 

@@ -2,20 +2,14 @@
 // enumeration, cap, clicks, window.open, location hooks, the once-per-window
 // guard. Every message must arrive twice: as a beacon and as a fetch.
 
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  SCRIPT, SITE, frameOf, newToken, openContext, openPage, prefix, probes, sleep, startHarness,
-  stopHarness, waitUntil,
+  SCRIPT, SITE, closeCleanly, frameOf, newToken, openContext, openPage, prefix, probes, sleep,
+  useHarness, waitUntil,
 } from './harness.mjs';
 
-let h;
-before(async () => {
-  h = await startHarness();
-});
-after(async () => {
-  await stopHarness(h);
-});
+const h = useHarness();
 
 const SETTLE_MS = 700;  // time for stray late messages to show up before counting
 
@@ -43,9 +37,7 @@ test('INJECTED and FULLSCREEN-FIX arrive once from every frame of the start page
   }
   // The documents were empty when the script ran: no FRAME-EL, nothing else.
   assert.equal(h.beacons.under(token).length, frames.length * 2 * 2);
-  assert.deepEqual(ctx.errors, []);
-  assert.deepEqual(ctx.consoleMessages, []);
-  await ctx.context.close();
+  await closeCleanly(ctx);
 });
 
 test('FRAME-EL lists the top window\'s frame elements in document order, after INJECTED', async () => {
