@@ -4,8 +4,8 @@
 function(_vanu_embed mode out header function)
   add_custom_command(
     OUTPUT ${out}
-    COMMAND vanu-embed ${mode} ${out} ${header} ${function} ${ARGN}
-    DEPENDS vanu-embed ${ARGN}
+    COMMAND ${VANU_EMBED} ${mode} ${out} ${header} ${function} ${ARGN}
+    DEPENDS ${VANU_HOST_TOOLS} ${ARGN}
     COMMENT "Embedding ${function}"
     VERBATIM)
 endfunction()

@@ -18,21 +18,18 @@ using SetupHook = std::function<Result<void>(const AppHandlePtr& app)>;
 // Sees every event of the loop on the main thread, after the shell has.
 using EventHook = std::function<void(const AppHandlePtr& app, RunEvent event)>;
 
-class AppBackend;
+class AppState;
 
 class App {
  public:
-  explicit App(std::unique_ptr<AppBackend> backend);
-  App(App&&) noexcept;
-  App& operator=(App&&) noexcept;
-  ~App();
+  explicit App(std::shared_ptr<AppState> state);
 
   // Hands the main thread to the event loop. The process exits with code 0
   // from inside the loop once the last window has closed.
   [[noreturn]] void run(EventHook hook);
 
  private:
-  std::unique_ptr<AppBackend> backend_;
+  std::shared_ptr<AppState> state_;
 };
 
 class AppBuilder {

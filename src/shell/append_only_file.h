@@ -3,6 +3,7 @@
 // other.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +12,8 @@ namespace shell {
 
 class AppendOnlyFile {
  public:
-  // Opens or creates the file; never truncates; not inherited by children.
+  // Opens or creates the file (`path` is UTF-8); never truncates; not
+  // inherited by children. Other openers may read, write and delete it meanwhile.
   static std::optional<AppendOnlyFile> open(const std::string& path);
 
   AppendOnlyFile(AppendOnlyFile&& other) noexcept;
@@ -23,8 +25,10 @@ class AppendOnlyFile {
   bool append(std::string_view bytes);
 
  private:
-  explicit AppendOnlyFile(int fd) : fd_(fd) {}
-  int fd_;
+  // A file descriptor, or a Windows HANDLE; -1 is invalid on both.
+  using NativeHandle = std::intptr_t;
+  explicit AppendOnlyFile(NativeHandle handle) : handle_(handle) {}
+  NativeHandle handle_;
 };
 
 }  // namespace shell

@@ -8,6 +8,8 @@
 #include <memory>
 #include <utility>
 
+#include "shell/percent_decode.h"
+
 namespace shell {
 namespace {
 
@@ -19,32 +21,6 @@ constexpr std::string_view kPngType = "image/png";
 constexpr std::string_view kUnknownType = "application/octet-stream";
 
 constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// An escape that is not "%" and two hex digits stays as it is.
-std::string percent_decode(std::string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      const int high = hex_value(text[i + 1]);
-      const int low = hex_value(text[i + 2]);
-      if (high >= 0 && low >= 0) {
-        bytes.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-        continue;
-      }
-    }
-    bytes.push_back(text[i]);
-  }
-  return bytes;
-}
 
 // Keeps well-formed UTF-8 and puts one replacement character in place of each
 // maximal ill-formed subsequence, as browsers decode UTF-8.

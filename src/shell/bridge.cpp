@@ -1,6 +1,7 @@
 #include "shell/bridge.h"
 
 #include "shell/access.h"
+#include "shell/origins.h"
 
 namespace shell {
 namespace {
@@ -19,12 +20,9 @@ InvokeBody parse_body(const BridgeRequest& request) {
 void dispatch_bridge_call(const AccessGrant& grant, const CommandTable& commands,
                           const ShellOperations& operations, BridgeRequest request,
                           std::shared_ptr<InvokeResponder> responder) {
-  // Only a POST that the engine marks as coming from the packaged pages'
-  // origin counts as local: a remote page's image or frame sends a GET with no
-  // Origin at all, and its fetch carries its own origin.
   const CallSource source{
       .window_label = request.window_label,
-      .local_page = request.method == "POST" && request.origin == kLocalOrigin,
+      .local_page = may_come_from_local_page(request.method, request.origin),
   };
   const auto decision = decide_access(grant, request.command, source);
   switch (decision.route) {

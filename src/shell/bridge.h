@@ -14,10 +14,6 @@
 
 namespace shell {
 
-// The origin of the packaged pages, and the scheme the bridge listens on.
-inline constexpr char kLocalOrigin[] = "vanu://localhost";
-inline constexpr char kBridgeScheme[] = "vanu-ipc";
-
 // What the engine reports about one request to the bridge scheme.
 struct BridgeRequest {
   std::string method;

@@ -1,19 +1,9 @@
 #include "shell/fatal.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <string>
 
 namespace shell {
-
-void fatal(std::string_view message) {
-  std::fwrite(message.data(), 1, message.size(), stderr);
-  std::fputc('\n', stderr);
-  std::fflush(stderr);
-  std::abort();
-}
-
 namespace {
 
 [[noreturn]] void on_terminate() {

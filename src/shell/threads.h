@@ -6,8 +6,12 @@
 
 namespace shell {
 
-// Starts an unnamed thread with the default stack and lets it run detached.
-// False when the thread cannot be started. An exception escaping the task is fatal.
+// The stack of every worker thread, whatever the platform's own default.
+inline constexpr std::size_t kWorkerStackBytes = 2 * 1024 * 1024;
+
+// Starts an unnamed thread with a stack of kWorkerStackBytes and lets it run
+// detached. False when the thread cannot be started. An exception escaping the
+// task is fatal.
 bool spawn_detached(std::function<void()> task);
 
 // Runs `task` on a new thread with the given stack size and name, and waits for

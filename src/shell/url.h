@@ -1,4 +1,4 @@
-// An absolute URL, parsed and serialised by the platform's URL parser.
+// An absolute URL, parsed and serialised as the WHATWG URL Standard says.
 #pragma once
 
 #include <string>

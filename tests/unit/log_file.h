@@ -2,22 +2,26 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "profile_variable.h"
 
 namespace vanu::testing {
 
 class TemporaryProfile {
  public:
   TemporaryProfile() {
-    char pattern[] = "/tmp/vanu-test-XXXXXX";
-    directory_ = mkdtemp(pattern);
-    setenv("HOME", directory_.c_str(), 1);
+    std::random_device random;
+    directory_ = std::filesystem::temp_directory_path() /
+                 ("vanu-test-" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directory(directory_);
+    set_profile_variable(directory_.string());
   }
   ~TemporaryProfile() {
     std::error_code ignored;

@@ -6,6 +6,7 @@
 #include "app/configuration.h"
 #include "log_file.h"
 #include "shell/bridge.h"
+#include "shell/origins.h"
 
 namespace shell {
 namespace {

@@ -1,72 +1,84 @@
-// The dispatcher: the one road from any thread to the main loop. A plain GLib
-// main loop stands in for GTK's; no display is needed.
-#include <glib.h>
+// The dispatcher: the one road from any thread to the main loop. A plain
+// thread with a queue of its own stands in for the backend's loop.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
-#include "shell/gtk/dispatcher.h"
+#include "shell/dispatcher.h"
 
-// GLib's own locks are futexes that ThreadSanitizer cannot see, so it would
-// take GLib handing its memory from one thread to another for races. What
-// GLib calls itself is left out; every access of ours is still checked, and
-// ours cross threads only under the dispatcher's own mutex.
-extern "C" const char* __tsan_default_suppressions() {
-  return "called_from_lib:libglib-2.0.so.0\n";
-}
-
-namespace shell::gtk {
+namespace shell {
 namespace {
 
 constexpr int kPosters = 4;
 constexpr int kTasksEach = 2000;
 
-// A GLib main loop of its own context, run on a thread of its own once
-// start() is called.
+// A loop of its own on a thread of its own once start() is called; post() is
+// the backend's way onto it.
 class LoopThread {
  public:
-  LoopThread() : context_(g_main_context_new()), loop_(g_main_loop_new(context_, FALSE)) {}
+  LoopThread() = default;
   LoopThread(const LoopThread&) = delete;
   LoopThread& operator=(const LoopThread&) = delete;
-  ~LoopThread() {
-    quit_and_join();
-    g_main_loop_unref(loop_);
-    g_main_context_unref(context_);
+  ~LoopThread() { quit_and_join(); }
+
+  Dispatcher::Post poster() {
+    return [this](std::function<void()> wakeup) {
+      const std::lock_guard lock(mutex_);
+      posted_.push_back(std::move(wakeup));
+      ready_.notify_one();
+    };
   }
 
-  // Whatever was made before this is seen by the loop's thread.
   void start() {
     thread_ = std::thread([this] {
-      g_main_context_push_thread_default(context_);
-      g_main_loop_run(loop_);
-      g_main_context_pop_thread_default(context_);
+      while (auto task = next()) task();
     });
   }
 
-  GMainContext* context() const { return context_; }
   std::thread::id id() const { return thread_.get_id(); }
 
-  // Any thread but the loop's.
+  // Any thread but the loop's. Tasks still posted stay for turn_by_hand().
   void quit_and_join() {
-    if (!thread_.joinable()) return;
-    // Quitting from the loop itself: the loop has run at least once.
-    g_main_context_invoke(
-        context_,
-        [](gpointer loop) -> gboolean {
-          g_main_loop_quit(static_cast<GMainLoop*>(loop));
-          return G_SOURCE_REMOVE;
-        },
-        loop_);
-    thread_.join();
+    {
+      const std::lock_guard lock(mutex_);
+      quitting_ = true;
+      ready_.notify_one();
+    }
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // Runs what was posted on this thread, once the loop's own thread is gone.
+  void turn_by_hand() {
+    std::deque<std::function<void()>> posted;
+    {
+      const std::lock_guard lock(mutex_);
+      posted.swap(posted_);
+    }
+    for (auto& task : posted) task();
   }
 
  private:
-  GMainContext* const context_;
-  GMainLoop* const loop_;
+  std::function<void()> next() {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [this] { return quitting_ || !posted_.empty(); });
+    if (quitting_) return nullptr;
+    auto task = std::move(posted_.front());
+    posted_.pop_front();
+    return task;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> posted_;
+  bool quitting_ = false;
   std::thread thread_;
 };
 
@@ -79,7 +91,7 @@ struct Seen {
 
 TEST(DispatcherTest, TasksFromManyThreadsRunOnceOnTheLoopInOrderPerPoster) {
   LoopThread loop;
-  Dispatcher dispatcher(loop.context());
+  Dispatcher dispatcher(loop.poster());
   loop.start();
   std::vector<Seen> seen;  // written by the loop's thread only
   std::atomic<int> done{0};
@@ -117,7 +129,7 @@ TEST(DispatcherTest, TasksFromManyThreadsRunOnceOnTheLoopInOrderPerPoster) {
 
 TEST(DispatcherTest, NeverRunsATaskInlineEvenOnTheLoopThread) {
   LoopThread loop;
-  Dispatcher dispatcher(loop.context());
+  Dispatcher dispatcher(loop.poster());
   loop.start();
   std::atomic<int> order{0};
   std::atomic<int> inner_ran_at{-1};
@@ -145,7 +157,7 @@ TEST(DispatcherTest, NeverRunsATaskInlineEvenOnTheLoopThread) {
 
 TEST(DispatcherTest, AfterTheLoopHasEndedPostingFailsAndTheTaskGoesUnrun) {
   LoopThread loop;
-  auto dispatcher = std::make_shared<Dispatcher>(loop.context());
+  auto dispatcher = std::make_shared<Dispatcher>(loop.poster());
   loop.start();
   loop.quit_and_join();
   dispatcher->stop();
@@ -168,18 +180,16 @@ TEST(DispatcherTest, AfterTheLoopHasEndedPostingFailsAndTheTaskGoesUnrun) {
 
 TEST(DispatcherTest, ATaskQueuedBeforeTheEndRunsIfTheLoopTurnsAgain) {
   LoopThread loop;
-  Dispatcher dispatcher(loop.context());
+  Dispatcher dispatcher(loop.poster());
   loop.start();
   loop.quit_and_join();
   std::atomic<int> runs{0};
   ASSERT_TRUE(dispatcher.dispatch([&runs] { runs.fetch_add(1); }).ok());
   dispatcher.stop();
   EXPECT_FALSE(dispatcher.dispatch([&runs] { runs.fetch_add(10); }).ok());
-  // The loop's context turned by hand on this thread, now the only user of it.
-  while (g_main_context_iteration(loop.context(), FALSE)) {
-  }
+  loop.turn_by_hand();
   EXPECT_EQ(runs.load(), 1);
 }
 
 }  // namespace
-}  // namespace shell::gtk
+}  // namespace shell

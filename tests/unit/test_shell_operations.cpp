@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/configuration.h"
-#include "shell/gtk/shell_operations.h"
+#include "shell/shell_operations.h"
 
-namespace shell::gtk {
+namespace shell {
 namespace {
 
 struct Answer {
@@ -80,4 +80,4 @@ TEST(VersionTextTest, WritesEveryPart) {
 }
 
 }  // namespace
-}  // namespace shell::gtk
+}  // namespace shell

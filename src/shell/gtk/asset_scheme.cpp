@@ -5,8 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "shell/gtk/callback_boundary.h"
+#include "shell/callback_boundary.h"
 #include "shell/gtk/glib_ptr.h"
+#include "shell/origins.h"
 
 namespace shell::gtk {
 namespace {

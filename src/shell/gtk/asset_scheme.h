@@ -7,9 +7,6 @@
 
 namespace shell::gtk {
 
-inline constexpr char kAssetScheme[] = "vanu";
-inline constexpr char kAssetOrigin[] = "vanu://localhost/";
-
 // Answers every request of the scheme in `context` from `table`, which must
 // outlive the context.
 void register_asset_scheme(WebKitWebContext* context, const AssetTable& table);

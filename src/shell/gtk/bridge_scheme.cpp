@@ -7,8 +7,10 @@
 #include <string_view>
 #include <utility>
 
-#include "shell/gtk/callback_boundary.h"
+#include "shell/bridge_endpoint.h"
+#include "shell/callback_boundary.h"
 #include "shell/gtk/glib_ptr.h"
+#include "shell/origins.h"
 
 namespace shell::gtk {
 namespace {
@@ -43,14 +45,8 @@ class RequestAnswer {
         webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(json.size())));
     webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    // Exactly the packaged pages' origin may read answers; never "*".
-    soup_message_headers_append(headers, "Access-Control-Allow-Origin", kLocalOrigin);
-    soup_message_headers_append(headers, "Cache-Control", "no-store");
-    if (status == 204) {
-      soup_message_headers_append(headers, "Access-Control-Allow-Methods", "POST");
-      soup_message_headers_append(headers, "Access-Control-Allow-Headers", "Content-Type");
-    } else {
-      soup_message_headers_append(headers, "Content-Type", "application/json");
+    for (const auto& [name, value] : bridge_answer_headers(status)) {
+      soup_message_headers_append(headers, name.c_str(), value.c_str());
     }
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes them
     if (status != 204) {
@@ -69,28 +65,8 @@ std::shared_ptr<InvokeResponder> new_responder(WebKitURISchemeRequest* request) 
       [answer](int status, std::string json) { answer->finish(status, json); });
 }
 
-std::string percent_decoded(const char* text) {
-  const GBytesPtr bytes(g_uri_unescape_bytes(text, -1, nullptr, nullptr));
-  if (!bytes) return text;  // a broken escape is kept as it came
-  gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
-  return std::string(data != nullptr ? data : "", size);
-}
-
-bool asks_for_raw_body(const char* query) {
-  if (query == nullptr) return false;
-  std::string_view rest(query);
-  while (!rest.empty()) {
-    const auto amp = rest.find('&');
-    if (rest.substr(0, amp) == "body=raw") return true;
-    if (amp == std::string_view::npos) break;
-    rest.remove_prefix(amp + 1);
-  }
-  return false;
-}
-
 // The request as the engine reports it; the body is read later.
-BridgeRequest describe(WebKitURISchemeRequest* request, const BridgeHost& host) {
+BridgeRequest describe(WebKitURISchemeRequest* request, const ViewLabels& labels) {
   BridgeRequest call;
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   call.method = method != nullptr ? method : "GET";
@@ -100,14 +76,11 @@ BridgeRequest describe(WebKitURISchemeRequest* request, const BridgeHost& host) 
     }
   }
   if (WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request)) {
-    call.window_label = host.window_label(view);
+    call.window_label = labels.label_of(view);
   }
-  const GUriPtr uri(
-      g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr));
-  if (uri) {
-    std::string path = percent_decoded(g_uri_get_path(uri.get()));
-    call.command = path.starts_with('/') ? path.substr(1) : std::move(path);
-    call.raw_body = asks_for_raw_body(g_uri_get_query(uri.get()));
+  if (auto target = parse_bridge_target(webkit_uri_scheme_request_get_uri(request))) {
+    call.command = std::move(target->command);
+    call.raw_body = target->raw_body;
   }
   return call;
 }
@@ -115,14 +88,14 @@ BridgeRequest describe(WebKitURISchemeRequest* request, const BridgeHost& host) 
 // One call whose body is being read, a chunk at a time, on the main loop.
 class BodyRead {
  public:
-  static void start(BridgeHost& host, BridgeRequest call,
+  static void start(BackendHost& host, BridgeRequest call,
                     std::shared_ptr<InvokeResponder> responder, GInputStream* body) {
     auto* read = new BodyRead(host, std::move(call), std::move(responder), body);
     read->next();
   }
 
  private:
-  BodyRead(BridgeHost& host, BridgeRequest call, std::shared_ptr<InvokeResponder> responder,
+  BodyRead(BackendHost& host, BridgeRequest call, std::shared_ptr<InvokeResponder> responder,
            GInputStream* body)
       : host_(host), call_(std::move(call)), responder_(std::move(responder)), stream_(body) {}
 
@@ -158,29 +131,28 @@ class BodyRead {
     });
   }
 
-  BridgeHost& host_;
+  BackendHost& host_;
   BridgeRequest call_;
   std::shared_ptr<InvokeResponder> responder_;
   GObjectPtr<GInputStream> stream_;
 };
 
-void answer_bridge_request(WebKitURISchemeRequest* request, BridgeHost& host) {
-  BridgeRequest call = describe(request, host);
+void answer_bridge_request(WebKitURISchemeRequest* request, const ViewLabels& labels,
+                           BackendHost& host) {
+  BridgeRequest call = describe(request, labels);
   g_log(kLogDomain, G_LOG_LEVEL_DEBUG, "bridge request: %s %s origin=%s window=%s",
         call.method.c_str(), webkit_uri_scheme_request_get_uri(request),
         call.origin ? call.origin->c_str() : "(none)",
         call.window_label.empty() ? "(none)" : call.window_label.c_str());
-  // The bridge script's text/plain POST needs no preflight; should the engine
-  // send one anyway, it may go ahead for the packaged pages' origin only.
   if (call.method == "OPTIONS") {
-    const bool local = call.origin == kLocalOrigin;
-    RequestAnswer(request).finish(local ? 204 : 403, local ? "" : "\"preflight refused\"");
+    const int status = preflight_status(call.origin);
+    RequestAnswer(request).finish(status, status == 204 ? "" : "\"preflight refused\"");
     return;
   }
   auto responder = new_responder(request);
   // A call that cannot pass the origin check is decided without its body, so
   // a remote page cannot make the shell buffer anything.
-  const bool may_pass = call.method == "POST" && call.origin == kLocalOrigin;
+  const bool may_pass = may_come_from_local_page(call.method, call.origin);
   GInputStream* body = may_pass ? webkit_uri_scheme_request_get_http_body(request) : nullptr;
   if (body == nullptr) {
     host.dispatch_bridge(std::move(call), std::move(responder));
@@ -189,15 +161,29 @@ void answer_bridge_request(WebKitURISchemeRequest* request, BridgeHost& host) {
   BodyRead::start(host, std::move(call), std::move(responder), body);  // takes the stream
 }
 
-void on_bridge_request(WebKitURISchemeRequest* request, gpointer host) {
-  at_callback_boundary("the page bridge",
-                       [&] { answer_bridge_request(request, *static_cast<BridgeHost*>(host)); });
+// The scheme handler's data: what the endpoint needs of the shell.
+struct Endpoint {
+  const ViewLabels& labels;
+  BackendHost& host;
+};
+
+void on_bridge_request(WebKitURISchemeRequest* request, gpointer endpoint) {
+  at_callback_boundary("the page bridge", [&] {
+    const auto& self = *static_cast<const Endpoint*>(endpoint);
+    answer_bridge_request(request, self.labels, self.host);
+  });
+}
+
+void free_endpoint(gpointer endpoint) {
+  delete static_cast<Endpoint*>(endpoint);
 }
 
 }  // namespace
 
-void register_bridge_scheme(WebKitWebContext* context, BridgeHost& host) {
-  webkit_web_context_register_uri_scheme(context, kBridgeScheme, on_bridge_request, &host, nullptr);
+void register_bridge_scheme(WebKitWebContext* context, const ViewLabels& labels,
+                            BackendHost& host) {
+  webkit_web_context_register_uri_scheme(context, kBridgeScheme, on_bridge_request,
+                                         new Endpoint{labels, host}, free_endpoint);
   // Secure: the packaged pages (a secure context) may call it without mixed
   // content. CORS-enabled: fetch reaches it and the engine sends its Origin.
   // Not local: the origin check, not the scheme, keeps remote pages out.

@@ -5,31 +5,13 @@
 
 #include <webkit2/webkit2.h>
 
-#include <cstddef>
-#include <memory>
-#include <string>
-
-#include "shell/bridge.h"
+#include "shell/backend.h"
+#include "shell/gtk/view_labels.h"
 
 namespace shell::gtk {
 
-// Bodies beyond this are refused unread.
-inline constexpr std::size_t kMaxBridgeBody = 16 * 1024 * 1024;
-
-// What the endpoint needs of the shell. Main thread.
-class BridgeHost {
- public:
-  virtual ~BridgeHost() = default;
-  // The label of the shell window that `view` belongs to; empty for any other
-  // view, an engine pop-up for instance.
-  virtual std::string window_label(WebKitWebView* view) const = 0;
-  // Decides and routes one call, answering it through `responder` once.
-  virtual void dispatch_bridge(BridgeRequest request,
-                               std::shared_ptr<InvokeResponder> responder) = 0;
-};
-
-// Answers every request of the bridge scheme in `context`; `host` must outlive
-// the context.
-void register_bridge_scheme(WebKitWebContext* context, BridgeHost& host);
+// Answers every request of the bridge scheme in `context`; `labels` and
+// `host` must outlive the context.
+void register_bridge_scheme(WebKitWebContext* context, const ViewLabels& labels, BackendHost& host);
 
 }  // namespace shell::gtk

@@ -1,6 +1,6 @@
 #include "shell/gtk/engine_popup.h"
 
-#include "shell/gtk/callback_boundary.h"
+#include "shell/callback_boundary.h"
 #include "shell/gtk/file_drop_guard.h"
 
 namespace shell::gtk {

@@ -1,7 +1,7 @@
 #include "shell/gtk/shell_window.h"
 
 #include "shell/bridge_script.h"
-#include "shell/gtk/callback_boundary.h"
+#include "shell/callback_boundary.h"
 #include "shell/gtk/engine_popup.h"
 #include "shell/gtk/file_drop_guard.h"
 #include "shell/gtk/icon_pixbuf.h"
@@ -56,10 +56,11 @@ std::string request_uri(WebKitNavigationAction* action) {
 
 }  // namespace
 
-ShellWindow::ShellWindow(const WebContext& context, WindowSpec spec, const std::string& start_uri,
-                         WindowObserver& observer)
+ShellWindow::ShellWindow(const WebContext& context, ViewLabels& labels, WindowSpec spec,
+                         const std::string& start_uri, WindowObserver& observer)
     : spec_(std::move(spec)),
       observer_(observer),
+      labels_(labels),
       scripts_(new_script_set(spec_.initialization_scripts)),
       window_(hold(new_toplevel(spec_))),
       view_(hold(context.new_view(scripts_.get()))) {
@@ -68,11 +69,16 @@ ShellWindow::ShellWindow(const WebContext& context, WindowSpec spec, const std::
     gtk_widget_set_size_request(view_.get(), spec_.inner_size.width, spec_.inner_size.height);
   }
   gtk_container_add(GTK_CONTAINER(window_.get()), view_.get());
+  labels_.add(WEBKIT_WEB_VIEW(view_.get()), spec_.label);
   init_signals();
   realize_fixed_frame();
   gtk_widget_show_all(window_.get());
   gtk_window_present(GTK_WINDOW(window_.get()));
-  load_uri(start_uri);
+  navigate(start_uri);
+}
+
+ShellWindow::~ShellWindow() {
+  labels_.remove(WEBKIT_WEB_VIEW(view_.get()));
 }
 
 void ShellWindow::init_signals() {
@@ -107,7 +113,7 @@ std::string ShellWindow::title() const {
   return title != nullptr ? title : "";
 }
 
-void ShellWindow::load_uri(const std::string& uri) {
+void ShellWindow::navigate(const std::string& uri) {
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_.get()), uri.c_str());
 }
 

@@ -8,39 +8,28 @@
 #include <memory>
 #include <string>
 
+#include "shell/backend.h"
 #include "shell/gtk/glib_ptr.h"
 #include "shell/gtk/signal_connections.h"
+#include "shell/gtk/view_labels.h"
 #include "shell/gtk/web_context.h"
-#include "shell/window.h"
 
 namespace shell::gtk {
 
-// Where a shell window reports its close requests and its end.
-class WindowObserver {
+class ShellWindow final : public NativeWindow {
  public:
-  virtual ~WindowObserver() = default;
-  // True keeps the window open.
-  virtual bool close_requested(const std::string& label) = 0;
-  virtual void destroyed(const std::string& label) = 0;
-};
-
-class ShellWindow {
- public:
-  // Shows the window and starts loading `start_uri`. `context` and `observer`
-  // must outlive the window.
-  ShellWindow(const WebContext& context, WindowSpec spec, const std::string& start_uri,
-              WindowObserver& observer);
+  // Shows the window and starts loading `start_uri`. `context`, `labels` and
+  // `observer` must outlive the window.
+  ShellWindow(const WebContext& context, ViewLabels& labels, WindowSpec spec,
+              const std::string& start_uri, WindowObserver& observer);
   ShellWindow(const ShellWindow&) = delete;
   ShellWindow& operator=(const ShellWindow&) = delete;
-  ~ShellWindow() = default;
+  ~ShellWindow() override;
 
-  WebKitWebView* view() const { return WEBKIT_WEB_VIEW(view_.get()); }
-  std::string title() const;
-
-  void load_uri(const std::string& uri);
-  void set_icon(const Image& icon);
-  // Raises a close request as the title-bar button does.
-  void close();
+  std::string title() const override;
+  void navigate(const std::string& uri) override;
+  void set_icon(const Image& icon) override;
+  void close() override;
 
  private:
   void init_signals();
@@ -61,6 +50,7 @@ class ShellWindow {
   // starts, so the start of a load is reported with this one.
   std::string navigating_to_;
   WindowObserver& observer_;
+  ViewLabels& labels_;
   GObjectPtr<WebKitUserContentManager> scripts_;
   GObjectPtr<GtkWidget> window_;
   GObjectPtr<GtkWidget> view_;

@@ -41,8 +41,8 @@ WebContext::WebContext(const std::string& identifier, AssetTable assets)
   register_asset_scheme(context_.get(), assets_);
 }
 
-void WebContext::serve_bridge(BridgeHost& host) {
-  register_bridge_scheme(context_.get(), host);
+void WebContext::serve_bridge(const ViewLabels& labels, BackendHost& host) {
+  register_bridge_scheme(context_.get(), labels, host);
 }
 
 GtkWidget* WebContext::new_view(WebKitUserContentManager* scripts) const {

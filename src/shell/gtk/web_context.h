@@ -26,8 +26,9 @@ class WebContext {
   // `scripts`, so that they hold in every view that shares it.
   GtkWidget* new_view(WebKitUserContentManager* scripts) const;
 
-  // Answers the page bridge's scheme in this context; `host` must outlive it.
-  void serve_bridge(BridgeHost& host);
+  // Answers the page bridge's scheme in this context; `labels` and `host`
+  // must outlive it.
+  void serve_bridge(const ViewLabels& labels, BackendHost& host);
 
  private:
   AssetTable assets_;  // read by the scheme handler for the context's lifetime

@@ -1,0 +1,35 @@
+// The GTK 3 + WebKitGTK backend: GTK's main loop, one engine context shared by
+// every view, and shell windows built on it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "shell/backend.h"
+#include "shell/gtk/view_labels.h"
+#include "shell/gtk/web_context.h"
+
+namespace shell::gtk {
+
+class GtkBackend final : public Backend {
+ public:
+  // Main thread, with GTK initialised.
+  GtkBackend(Context context, BackendHost& host);
+  GtkBackend(const GtkBackend&) = delete;
+  GtkBackend& operator=(const GtkBackend&) = delete;
+
+  Result<std::unique_ptr<NativeWindow>> create_window(const WindowSpec& spec,
+                                                      const std::string& url,
+                                                      WindowObserver& observer) override;
+  void post(std::function<void()> task) override;
+  void show_dialog(const MessageDialog& dialog, std::function<void(bool ok)> answered) override;
+  void run() override;
+  void quit() override;
+
+ private:
+  WebContext web_context_;
+  ViewLabels labels_;
+};
+
+}  // namespace shell::gtk
