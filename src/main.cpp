@@ -17,7 +17,12 @@ constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
 
 }  // namespace
 
+#ifdef _WIN32
+// The Unicode entry point of a Windows program; it reads no arguments either.
+int wmain() {
+#else
 int main() {
+#endif
   shell::route_unexpected_errors_to_fatal();
 
   shell::AppBuilder builder;

@@ -28,6 +28,12 @@ packages=(
   chromium
   # page-script end-to-end tests: each runs in a private network namespace
   iproute2
+  # Windows cross-build: MinGW-w64 with posix threads (std::thread), zlib.
+  # The WebView2 SDK comes from NuGet through the machine's dotnet.
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+  # Windows tests under Wine: the 64-bit loader (/usr/lib/wine/wine64), its
+  # preloader, and Wine's own fonts for dialogs
+  wine64 wine64-preloader fonts-wine
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors, and runs
 # every test; then runs the unit tests again under AddressSanitizer with
-# UndefinedBehaviorSanitizer, and under ThreadSanitizer. Extra arguments go to
-# the first ctest run (for example -R unit).
+# UndefinedBehaviorSanitizer, and under ThreadSanitizer; then cross-builds the
+# Windows program and runs its tests under Wine. Extra arguments go to the
+# first ctest run (for example -R unit).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,3 +27,7 @@ for sanitize in address,undefined thread; do
   cmake --build "$dir" -j"$jobs" --target $targets
   ctest --test-dir "$dir" -L unit --output-on-failure
 done
+
+# The Windows program: the core's, the program's and the Windows units under
+# Wine, and the program itself in Xvfb.
+bash tools/test-windows.sh

@@ -1,13 +1,16 @@
 #!/usr/bin/python3
 """The Windows executable's resources, compiled by the MinGW-w64 resource
-compiler and read back from the compiled .res file.
+compiler and read back from the compiled .res file, or read back from a built
+executable together with its PE headers.
 
-    windows_resources.py RC_DIR BUILD_ICO REFERENCE_ICO VERSION
+    windows_resources.py RC_DIR BUILD_ICO REFERENCE_ICO VERSION [EXE]
 
 RC_DIR holds vanu.rc and vanu.manifest; BUILD_ICO is the icon file the build
-assembled, REFERENCE_ICO the one the artwork generator wrote.
+assembled, REFERENCE_ICO the one the artwork generator wrote; EXE is vanu.exe
+of a Windows build.
 """
 
+import re
 import struct
 import subprocess
 import sys
@@ -18,6 +21,7 @@ from pathlib import Path
 
 RC_DIR, BUILD_ICO, REFERENCE_ICO = map(Path, sys.argv[1:4])
 VERSION = sys.argv[4]
+EXE = Path(sys.argv[5]) if len(sys.argv) > 5 else None
 
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 ICON_GROUP = 32512
@@ -40,6 +44,11 @@ COMMON_CONTROLS = {
     "language": "*",
 }
 ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
+ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
+DPI_2016 = "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}"
+# What a Windows machine has without anything installed.
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "ole32.dll", "shell32.dll",
+               "shlwapi.dll", "advapi32.dll", "msvcrt.dll"}
 
 
 def align4(pos):
@@ -139,14 +148,17 @@ class WindowsResources(unittest.TestCase):
     def setUpClass(cls):
         with tempfile.TemporaryDirectory() as scratch:
             res = Path(scratch) / "vanu.res"
-            # Only the build's icon file is on the include path, and the
-            # compiler runs elsewhere, so the icon group is the build's.
-            subprocess.run(
-                ["x86_64-w64-mingw32-windres", "--preprocessor=cpp",
-                 "--preprocessor-arg=-xc", "--preprocessor-arg=-DRC_INVOKED",
-                 "-I", str(BUILD_ICO.parent), "-I", str(RC_DIR),
-                 "-i", str(RC_DIR / "vanu.rc"), "-O", "res", "-o", str(res)],
-                check=True, cwd=scratch)
+            if EXE:
+                # The resource section of the linked program, as a .res file.
+                command = ["x86_64-w64-mingw32-windres", "-J", "coff", "-i", str(EXE)]
+            else:
+                # Only the build's icon file is on the include path, and the
+                # compiler runs elsewhere, so the icon group is the build's.
+                command = ["x86_64-w64-mingw32-windres", "--preprocessor=cpp",
+                           "--preprocessor-arg=-xc", "--preprocessor-arg=-DRC_INVOKED",
+                           "-I", str(BUILD_ICO.parent), "-I", str(RC_DIR),
+                           "-i", str(RC_DIR / "vanu.rc")]
+            subprocess.run(command + ["-O", "res", "-o", str(res)], check=True, cwd=scratch)
             cls.resources = read_res(res.read_bytes())
 
     def test_build_assembles_the_reference_icon_file(self):
@@ -209,6 +221,30 @@ class WindowsResources(unittest.TestCase):
         identities = manifest.findall(
             f"{ASM_V1}dependency/{ASM_V1}dependentAssembly/{ASM_V1}assemblyIdentity")
         self.assertEqual([dict(identity.attrib) for identity in identities], [COMMON_CONTROLS])
+
+    def test_manifest_makes_the_program_per_monitor_dpi_aware(self):
+        manifest = ElementTree.fromstring(self.resources[RT_MANIFEST, 1])
+        awareness = manifest.find(
+            f"{ASM_V3}application/{ASM_V3}windowsSettings/{DPI_2016}dpiAwareness")
+        self.assertIsNotNone(awareness)
+        self.assertEqual(awareness.text.split(",")[0].strip(), "PerMonitorV2")
+
+
+@unittest.skipUnless(EXE, "no executable given")
+class ExecutableHeaders(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.headers = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", str(EXE)],
+                                     check=True, capture_output=True, text=True).stdout
+
+    def test_64_bit_gui_program(self):
+        self.assertRegex(self.headers, r"Magic\s+020b\s+\(PE32\+\)")
+        self.assertRegex(self.headers, r"Subsystem\s+00000002\s+\(Windows GUI\)")
+
+    def test_imports_only_system_dlls(self):
+        imported = {name.lower() for name in re.findall(r"DLL Name: (\S+)", self.headers)}
+        self.assertIn("kernel32.dll", imported)
+        self.assertLessEqual(imported, SYSTEM_DLLS)
 
 
 if __name__ == "__main__":

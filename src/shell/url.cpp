@@ -41,4 +41,10 @@ Result<Url> Url::parse(std::string_view text) {
   return Url(std::string(parsed->get_href()), std::string(parsed->get_hostname()));
 }
 
+std::optional<std::string> url_path(std::string_view text) {
+  const auto parsed = ada::parse<ada::url_aggregator>(text);
+  if (!parsed) return std::nullopt;
+  return std::string(parsed->get_pathname());
+}
+
 }  // namespace shell

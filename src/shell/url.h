@@ -1,6 +1,7 @@
 // An absolute URL, parsed and serialised as the WHATWG URL Standard says.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,9 @@ class Url {
   std::string serialized_;
   std::string host_;
 };
+
+// The path of an absolute URL as the URL Standard parses it, still
+// percent-encoded; empty when `text` does not parse.
+std::optional<std::string> url_path(std::string_view text);
 
 }  // namespace shell

@@ -48,10 +48,11 @@ TEST(SetupHook, LogsFirstBuildsTheWindowAndStartsBothWorkers) {
   EXPECT_EQ(window->navigations(), std::vector<std::string>{VANU_TEST_START_URL});
 }
 
-// Death tests run before the others, while this process has a single thread,
-// so the forked child writes into this test's profile.
+// The child writes into this test's profile: forked from this process, or run
+// afresh where there is no fork.
 TEST(SetupHookDeathTest, FailedBuildEndsTheProcessAfterTheFirstLine) {
   testing::TemporaryProfile profile;
+  const auto shared = profile.share_with_death_test_child();
   auto app = std::make_shared<testing::FakeApp>();
   app->build_error = shell::Error{"a window labelled vanu exists"};
   EXPECT_DEATH((void)setup(app), "^failed to build vanu window: a window labelled vanu exists\n$");

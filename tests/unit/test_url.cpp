@@ -57,5 +57,12 @@ TEST(Url, RefusesWhatIsNotAnAbsoluteUrlAndSaysWhy) {
   }
 }
 
+TEST(Url, PathStaysPercentEncoded) {
+  EXPECT_EQ(url_path("vanu://localhost/splash.html"), "/splash.html");
+  EXPECT_EQ(url_path("vanu://localhost/a%2Fb/%E7%93%A6?x#y"), "/a%2Fb/%E7%93%A6");
+  EXPECT_EQ(url_path("vanu://localhost"), "");
+  EXPECT_FALSE(url_path("splash.html").has_value());
+}
+
 }  // namespace
 }  // namespace shell

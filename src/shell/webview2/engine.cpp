@@ -1,0 +1,91 @@
+#include "shell/webview2/engine.h"
+
+#include <shlobj.h>
+
+#include <memory>
+#include <vector>
+
+#include "shell/origins.h"
+#include "shell/webview2/com_object.h"
+#include "shell/webview2/engine_call.h"
+#include "shell/webview2/engine_loader.h"
+#include "shell/webview2/environment_options.h"
+#include "shell/windows/wide_text.h"
+
+namespace shell::webview2 {
+namespace {
+
+constexpr wchar_t kBrowserArguments[] =
+    L"--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection "
+    L"--autoplay-policy=no-user-gesture-required";
+constexpr char kRuntimeMissing[] = "the WebView2 Runtime was not found";
+
+Result<std::wstring> user_data_folder(const std::string& identifier) {
+  PWSTR base = nullptr;
+  const HRESULT found = SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &base);
+  const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(base, CoTaskMemFree);
+  const auto name = windows::to_wide(identifier);
+  if (FAILED(found) || !name) {
+    return Error{"the local application-data folder could not be found: " + hresult_text(found)};
+  }
+  return std::wstring(owned.get()) + L"\\" + *name;
+}
+
+Error runtime_missing() {
+  MessageBoxW(nullptr, runtime_missing_text().c_str(), L"Error", MB_OK | MB_ICONERROR);
+  return Error{kRuntimeMissing};
+}
+
+std::vector<SchemeRegistration> private_schemes() {
+  const auto local_origin = windows::to_wide(kLocalOrigin).value();
+  return {
+      // The packaged pages: a secure origin of their own.
+      {windows::to_wide(kAssetScheme).value(), {}},
+      // The bridge: only the packaged pages may send it requests; the
+      // Origin check decides what each request may do.
+      {windows::to_wide(kBridgeScheme).value(), {local_origin}},
+  };
+}
+
+}  // namespace
+
+std::wstring runtime_missing_text() {
+  return L"The Microsoft Edge WebView2 Runtime was not found on this computer.\n\n"
+         L"Download it from https://developer.microsoft.com/microsoft-edge/webview2/ and "
+         L"install it, then start the program again.\n\n"
+         L"If the WebView2 Runtime is installed, it may have been installed for another user "
+         L"account only.";
+}
+
+Result<std::unique_ptr<Engine>> Engine::start(const std::string& identifier) {
+  auto loader = EngineLoader::load();
+  if (!loader) return loader.error();
+  if (!loader.value().installed_runtime()) return runtime_missing();
+  auto folder = user_data_folder(identifier);
+  if (!folder) return folder.error();
+
+  struct Outcome : Completion {
+    ComPtr<ICoreWebView2Environment> environment;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  const auto created = make_callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+      IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+      [outcome](HRESULT result, ICoreWebView2Environment* made) {
+        outcome->result = result;
+        outcome->environment = ComPtr<ICoreWebView2Environment>::hold(made);
+        outcome->done = true;
+        return S_OK;
+      });
+  const auto options = make_environment_options(kBrowserArguments, private_schemes());
+  const HRESULT started =
+      loader.value().create_environment(folder.value(), options.get(), created.get());
+  const auto waited = wait_for("creating the WebView2 environment", started, *outcome);
+  // The loader reports a runtime that went away since the check as a missing file.
+  const HRESULT result = FAILED(started) ? started : outcome->result;
+  if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return runtime_missing();
+  if (!waited) return waited.error();
+  if (!outcome->environment) return Error{"the WebView2 environment was not created"};
+  return std::unique_ptr<Engine>(new Engine(std::move(outcome->environment)));
+}
+
+}  // namespace shell::webview2

@@ -1,0 +1,224 @@
+#include "shell/webview2/engine_view.h"
+
+#include "shell/bridge_script.h"
+#include "shell/origins.h"
+#include "shell/webview2/com_object.h"
+#include "shell/webview2/engine_call.h"
+#include "shell/webview2/engine_strings.h"
+#include "shell/windows/wide_text.h"
+
+namespace shell::webview2 {
+namespace {
+
+std::string uri_of(ICoreWebView2NavigationStartingEventArgs* args) {
+  LPWSTR uri = nullptr;
+  args->get_Uri(&uri);
+  return take_engine_string(uri);
+}
+
+}  // namespace
+
+EngineView::EngineView(Engine& engine, const WindowSpec& spec, ResourceServices services)
+    : engine_(engine),
+      on_navigation_(spec.on_navigation),
+      on_new_window_(spec.on_new_window),
+      on_page_load_(spec.on_page_load),
+      services_(std::move(services)) {}
+
+Result<std::unique_ptr<EngineView>> EngineView::create(Engine& engine, HWND parent,
+                                                       const WindowSpec& spec,
+                                                       const std::string& url,
+                                                       ResourceServices services) {
+  std::unique_ptr<EngineView> view(new EngineView(engine, spec, std::move(services)));
+  if (auto attached = view->attach(parent); !attached) return attached.error();
+  view->apply_settings();
+  // The bridge script acts only in the packaged pages; what keeps every other
+  // page out is the bridge's own origin check.
+  const auto bridge = embedded::bridge_script();
+  std::vector<std::string> scripts{std::string(bridge.begin(), bridge.end())};
+  scripts.insert(scripts.end(), spec.initialization_scripts.begin(),
+                 spec.initialization_scripts.end());
+  if (auto added = view->add_scripts(scripts); !added) return added.error();
+  view->connect_events();
+  view->navigate(url);
+  return view;
+}
+
+EngineView::~EngineView() {
+  if (controller_) controller_->Close();
+}
+
+Result<void> EngineView::attach(HWND parent) {
+  struct Created : Completion {
+    ComPtr<ICoreWebView2Controller> controller;
+  };
+  auto created = std::make_shared<Created>();
+  const auto handler = make_callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+      IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+      [created](HRESULT result, ICoreWebView2Controller* controller) {
+        created->result = result;
+        created->controller = ComPtr<ICoreWebView2Controller>::hold(controller);
+        created->done = true;
+        return S_OK;
+      });
+  const HRESULT started =
+      engine_.environment()->CreateCoreWebView2Controller(parent, handler.get());
+  if (auto waited = wait_for("creating the browser view", started, *created); !waited) {
+    return waited;
+  }
+  controller_ = std::move(created->controller);
+  if (FAILED(controller_->get_CoreWebView2(view_.put())) || !view_) {
+    return Error{"the browser view has no engine view"};
+  }
+  RECT client{};
+  GetClientRect(parent, &client);
+  resize(client);
+  return {};
+}
+
+void EngineView::apply_settings() {
+  ComPtr<ICoreWebView2Settings> settings;
+  if (SUCCEEDED(view_->get_Settings(settings.put())) && settings) {
+    settings->put_AreDevToolsEnabled(FALSE);
+    settings->put_IsZoomControlEnabled(FALSE);
+    settings->put_IsStatusBarEnabled(FALSE);
+    settings->put_IsScriptEnabled(TRUE);
+    if (auto pinch = settings.query<ICoreWebView2Settings5>(IID_ICoreWebView2Settings5)) {
+      pinch->put_IsPinchZoomEnabled(FALSE);
+    }
+  }
+  // Files dragged from the desktop are the shell's, never the page's.
+  if (auto drops = controller_.query<ICoreWebView2Controller4>(IID_ICoreWebView2Controller4)) {
+    drops->put_AllowExternalDrop(FALSE);
+  }
+}
+
+Result<void> EngineView::add_scripts(const std::vector<std::string>& sources) {
+  // Every script is in place before the first navigation starts.
+  for (const std::string& source : sources) {
+    const auto wide = windows::to_wide(source);
+    if (!wide) return Error{"an initialization script is not valid UTF-8"};
+    auto added = std::make_shared<Completion>();
+    const auto handler =
+        make_callback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+            IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+            [added](HRESULT result, LPCWSTR) {
+              added->result = result;
+              added->done = true;
+              return S_OK;
+            });
+    const HRESULT started =
+        view_->AddScriptToExecuteOnDocumentCreated(wide->c_str(), handler.get());
+    if (auto waited = wait_for("adding an initialization script", started, *added); !waited) {
+      return waited;
+    }
+  }
+  return {};
+}
+
+void EngineView::connect_events() {
+  EventRegistrationToken token;
+  view_->add_NavigationStarting(
+      make_callback<ICoreWebView2NavigationStartingEventHandler>(
+          IID_ICoreWebView2NavigationStartingEventHandler,
+          [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+            return on_navigation_starting(args, /*top_level=*/true);
+          })
+          .get(),
+      &token);
+  view_->add_FrameNavigationStarting(
+      make_callback<ICoreWebView2NavigationStartingEventHandler>(
+          IID_ICoreWebView2NavigationStartingEventHandler,
+          [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+            return on_navigation_starting(args, /*top_level=*/false);
+          })
+          .get(),
+      &token);
+  view_->add_NavigationCompleted(
+      make_callback<ICoreWebView2NavigationCompletedEventHandler>(
+          IID_ICoreWebView2NavigationCompletedEventHandler,
+          [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
+            return on_navigation_completed(args);
+          })
+          .get(),
+      &token);
+  view_->add_NewWindowRequested(
+      make_callback<ICoreWebView2NewWindowRequestedEventHandler>(
+          IID_ICoreWebView2NewWindowRequestedEventHandler,
+          [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+            return on_new_window(args);
+          })
+          .get(),
+      &token);
+  view_->add_WebResourceRequested(
+      make_callback<ICoreWebView2WebResourceRequestedEventHandler>(
+          IID_ICoreWebView2WebResourceRequestedEventHandler,
+          [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+            answer_resource_request(engine_.environment(), args, services_);
+            return S_OK;
+          })
+          .get(),
+      &token);
+  // Requests of frames too, where the engine can tell them apart.
+  const auto with_sources = view_.query<ICoreWebView2_22>(IID_ICoreWebView2_22);
+  for (const char* scheme : {kAssetScheme, kBridgeScheme}) {
+    const std::wstring filter = windows::to_wide(scheme).value() + L"://*";
+    if (with_sources) {
+      with_sources->AddWebResourceRequestedFilterWithRequestSourceKinds(
+          filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
+          COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL);
+    } else {
+      view_->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+    }
+  }
+}
+
+HRESULT EngineView::on_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args,
+                                           bool top_level) {
+  const std::string url = uri_of(args);
+  if (on_navigation_ && !on_navigation_(url)) {
+    args->put_Cancel(TRUE);
+    return S_OK;
+  }
+  if (top_level) {
+    UINT64 id = 0;
+    args->get_NavigationId(&id);
+    navigations_[id] = url;
+    if (on_page_load_) on_page_load_({PageLoadEvent::Stage::Started, url});
+  }
+  return S_OK;
+}
+
+HRESULT EngineView::on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args) {
+  UINT64 id = 0;
+  args->get_NavigationId(&id);
+  const auto found = navigations_.find(id);
+  if (found == navigations_.end()) return S_OK;
+  const std::string url = std::move(found->second);
+  navigations_.erase(found);
+  if (on_page_load_) on_page_load_({PageLoadEvent::Stage::Finished, url});
+  return S_OK;
+}
+
+// Allowed: the engine opens its own window for the page, which keeps its
+// opener. Denied: handled, with no window, so the page's call gets none.
+HRESULT EngineView::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
+  LPWSTR raw = nullptr;
+  args->get_Uri(&raw);
+  std::string url = take_engine_string(raw);
+  if (url.empty()) url = "about:blank";
+  if (on_new_window_ && on_new_window_(url) != NewWindowResponse::Allow) {
+    args->put_Handled(TRUE);
+  }
+  return S_OK;
+}
+
+void EngineView::navigate(const std::string& url) {
+  if (const auto wide = windows::to_wide(url)) view_->Navigate(wide->c_str());
+}
+
+void EngineView::resize(RECT bounds) {
+  if (controller_) controller_->put_Bounds(bounds);
+}
+
+}  // namespace shell::webview2

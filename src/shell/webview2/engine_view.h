@@ -1,0 +1,57 @@
+// The browser view that fills a shell window: the engine's controller and
+// view, its settings, the window's scripts for every frame, and the view's
+// callbacks. Main thread only.
+#pragma once
+
+#include <WebView2.h>
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "shell/webview2/com_ptr.h"
+#include "shell/webview2/engine.h"
+#include "shell/webview2/resource_requests.h"
+#include "shell/window.h"
+
+namespace shell::webview2 {
+
+class EngineView {
+ public:
+  // Serves the message loop until the view exists inside `parent`; it has
+  // then begun to load `url`. `engine` must outlive the view.
+  static Result<std::unique_ptr<EngineView>> create(Engine& engine, HWND parent,
+                                                    const WindowSpec& spec, const std::string& url,
+                                                    ResourceServices services);
+  EngineView(const EngineView&) = delete;
+  EngineView& operator=(const EngineView&) = delete;
+  ~EngineView();
+
+  void navigate(const std::string& url);
+  void resize(RECT bounds);
+
+ private:
+  EngineView(Engine& engine, const WindowSpec& spec, ResourceServices services);
+  Result<void> attach(HWND parent);
+  void apply_settings();
+  Result<void> add_scripts(const std::vector<std::string>& sources);
+  void connect_events();
+
+  HRESULT on_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args, bool top_level);
+  HRESULT on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args);
+  HRESULT on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args);
+
+  Engine& engine_;
+  const NavigationHandler on_navigation_;
+  const NewWindowHandler on_new_window_;
+  const PageLoadHandler on_page_load_;
+  const ResourceServices services_;
+  ComPtr<ICoreWebView2Controller> controller_;
+  ComPtr<ICoreWebView2> view_;
+  // The address of each top-level navigation in flight, by the engine's id:
+  // its completion reports no address of its own.
+  std::map<UINT64, std::string> navigations_;
+};
+
+}  // namespace shell::webview2

@@ -1,0 +1,63 @@
+// The top-level window of a shell window: title, fixed logical size kept across
+// monitors of any scale, icons, and close requests routed to the shell. Its
+// client area is left to the view. Main thread only.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "shell/image.h"
+#include "shell/result.h"
+#include "shell/webview2/native_icon.h"
+#include "shell/window.h"
+
+namespace shell::webview2 {
+
+// What the frame reports. Main thread.
+class FrameEvents {
+ public:
+  virtual ~FrameEvents() = default;
+  // True keeps the window open.
+  virtual bool close_requested() = 0;
+  // The client area has a new size, in physical pixels.
+  virtual void client_resized(RECT client) = 0;
+  // The window is being destroyed; nothing of it may be used afterwards.
+  virtual void destroyed() = 0;
+};
+
+class FrameWindow {
+ public:
+  // Shows the window, titled and sized from `spec`, with `icon` until another
+  // is set. `events` must outlive the window.
+  static Result<std::unique_ptr<FrameWindow>> create(const WindowSpec& spec, const Image& icon,
+                                                     FrameEvents& events);
+  FrameWindow(const FrameWindow&) = delete;
+  FrameWindow& operator=(const FrameWindow&) = delete;
+  ~FrameWindow();
+
+  HWND hwnd() const { return hwnd_; }
+  std::string title() const;
+  RECT client_rect() const;
+  // `icon` has passed check_icon.
+  void set_icon(const Image& icon);
+  // As the title-bar button does: the close request goes to FrameEvents.
+  void close();
+
+ private:
+  FrameWindow(const WindowSpec& spec, FrameEvents& events);
+  static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
+  // The outer size that gives the logical client size at `dpi`.
+  SIZE outer_size(UINT dpi) const;
+
+  FrameEvents& events_;
+  const LogicalSize inner_size_;
+  const bool resizable_;
+  const DWORD style_;
+  HWND hwnd_ = nullptr;
+  IconPtr big_icon_;
+  IconPtr small_icon_;
+};
+
+}  // namespace shell::webview2

@@ -1,0 +1,26 @@
+// The view's requests of the private schemes: the packaged pages, answered
+// from the asset table, and the page bridge, whose calls are described from
+// what the engine reports about them and handed to the shell.
+#pragma once
+
+#include <WebView2.h>
+
+#include <string>
+
+#include "shell/assets.h"
+#include "shell/backend.h"
+
+namespace shell::webview2 {
+
+struct ResourceServices {
+  const AssetTable& assets;
+  BackendHost& bridge;
+  std::string window_label;  // the shell window whose view asks
+};
+
+// Main thread. Leaves requests of any other scheme to the engine.
+void answer_resource_request(ICoreWebView2Environment* environment,
+                             ICoreWebView2WebResourceRequestedEventArgs* request,
+                             const ResourceServices& services);
+
+}  // namespace shell::webview2

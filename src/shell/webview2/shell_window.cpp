@@ -1,0 +1,35 @@
+#include "shell/webview2/shell_window.h"
+
+namespace shell::webview2 {
+
+Result<std::unique_ptr<ShellWindow>> ShellWindow::create(const WindowSpec& spec,
+                                                         const std::string& url,
+                                                         const Image& default_icon, Engine* engine,
+                                                         ResourceServices services,
+                                                         WindowObserver& observer) {
+  std::unique_ptr<ShellWindow> window(new ShellWindow(spec.label, observer));
+  auto frame = FrameWindow::create(spec, default_icon, *window);
+  if (!frame) return frame.error();
+  window->frame_ = std::move(frame).value();
+  if (engine != nullptr) {
+    auto view = EngineView::create(*engine, window->frame_->hwnd(), spec, url, std::move(services));
+    if (!view) return view.error();
+    window->view_ = std::move(view).value();
+  }
+  return window;
+}
+
+void ShellWindow::navigate(const std::string& url) {
+  if (view_) view_->navigate(url);
+}
+
+void ShellWindow::client_resized(RECT client) {
+  if (view_) view_->resize(client);
+}
+
+void ShellWindow::destroyed() {
+  view_.reset();
+  observer_.destroyed(label_);
+}
+
+}  // namespace shell::webview2

@@ -1,0 +1,43 @@
+// A shell window on Win32: a fixed frame whose whole client area is one
+// engine view. Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "shell/backend.h"
+#include "shell/webview2/engine_view.h"
+#include "shell/webview2/frame_window.h"
+
+namespace shell::webview2 {
+
+class ShellWindow final : public NativeWindow, private FrameEvents {
+ public:
+  // Builds the frame and, with an `engine`, its view, which begins to load
+  // `url`. Without one the frame stays empty: for tests of the frame alone.
+  // `engine` and `observer` must outlive the window.
+  static Result<std::unique_ptr<ShellWindow>> create(const WindowSpec& spec, const std::string& url,
+                                                     const Image& default_icon, Engine* engine,
+                                                     ResourceServices services,
+                                                     WindowObserver& observer);
+
+  std::string title() const override { return frame_->title(); }
+  void navigate(const std::string& url) override;
+  void set_icon(const Image& icon) override { frame_->set_icon(icon); }
+  void close() override { frame_->close(); }
+
+ private:
+  ShellWindow(std::string label, WindowObserver& observer)
+      : label_(std::move(label)), observer_(observer) {}
+
+  bool close_requested() override { return observer_.close_requested(label_); }
+  void client_resized(RECT client) override;
+  void destroyed() override;
+
+  const std::string label_;
+  WindowObserver& observer_;
+  std::unique_ptr<FrameWindow> frame_;
+  std::unique_ptr<EngineView> view_;
+};
+
+}  // namespace shell::webview2

@@ -1,0 +1,62 @@
+#include "shell/webview2/task_window.h"
+
+#include <string>
+
+#include "shell/callback_boundary.h"
+
+namespace shell::webview2 {
+namespace {
+
+constexpr wchar_t kClassName[] = L"VanuShellTasks";
+constexpr UINT kRunTask = WM_APP + 1;
+
+using Task = std::function<void()>;
+
+}  // namespace
+
+Result<std::unique_ptr<TaskWindow>> TaskWindow::create() {
+  static const bool registered = [] {
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof(window_class);
+    window_class.lpfnWndProc = procedure;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = kClassName;
+    return RegisterClassExW(&window_class) != 0;
+  }();
+  const HWND hwnd = registered ? CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                                 nullptr, GetModuleHandleW(nullptr), nullptr)
+                               : nullptr;
+  if (hwnd == nullptr) {
+    return Error{"creating the main loop's task window failed with Windows error " +
+                 std::to_string(GetLastError())};
+  }
+  return std::unique_ptr<TaskWindow>(new TaskWindow(hwnd));
+}
+
+TaskWindow::~TaskWindow() {
+  // What is still queued for the window goes unrun, but not leaked.
+  MSG message;
+  while (PeekMessageW(&message, hwnd_, kRunTask, kRunTask, PM_REMOVE)) {
+    delete reinterpret_cast<Task*>(message.lParam);
+  }
+  DestroyWindow(hwnd_);
+}
+
+void TaskWindow::post(Task task) {
+  auto owned = std::make_unique<Task>(std::move(task));
+  // The message carries the task; the procedure takes it back.
+  if (PostMessageW(hwnd_, kRunTask, 0, reinterpret_cast<LPARAM>(owned.get()))) {
+    static_cast<void>(owned.release());
+  }
+}
+
+LRESULT CALLBACK TaskWindow::procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != kRunTask) return DefWindowProcW(hwnd, message, wparam, lparam);
+  at_callback_boundary("main-loop task", [lparam] {
+    const std::unique_ptr<Task> task(reinterpret_cast<Task*>(lparam));
+    (*task)();
+  });
+  return 0;
+}
+
+}  // namespace shell::webview2

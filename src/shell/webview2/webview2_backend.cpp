@@ -1,0 +1,71 @@
+#include "shell/webview2/webview2_backend.h"
+
+#include <objbase.h>
+#include <windows.h>
+
+#include "shell/threads.h"
+#include "shell/webview2/message_box.h"
+#include "shell/webview2/shell_window.h"
+
+namespace shell::webview2 {
+
+Result<std::unique_ptr<Backend>> Webview2Backend::create(Context context, BackendHost& host,
+                                                         Views views) {
+  // The engine's objects live in this thread's single-threaded apartment.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (FAILED(com)) {
+    return Error{"COM could not be initialised on the main thread: " +
+                 std::to_string(static_cast<long>(com))};
+  }
+  auto tasks = TaskWindow::create();
+  if (!tasks) return tasks.error();
+  return std::unique_ptr<Backend>(
+      new Webview2Backend(std::move(context), host, views, std::move(tasks).value()));
+}
+
+Webview2Backend::Webview2Backend(Context context, BackendHost& host, Views views,
+                                 std::unique_ptr<TaskWindow> tasks)
+    : context_(std::move(context)), host_(host), views_(views), tasks_(std::move(tasks)) {}
+
+Result<std::unique_ptr<NativeWindow>> Webview2Backend::create_window(const WindowSpec& spec,
+                                                                     const std::string& url,
+                                                                     WindowObserver& observer) {
+  if (views_ == Views::Engine && !engine_) {
+    auto engine = Engine::start(context_.config.identity.identifier);
+    if (!engine) return engine.error();
+    engine_ = std::move(engine).value();
+  }
+  auto window = ShellWindow::create(spec, url, context_.default_window_icon, engine_.get(),
+                                    {context_.assets, host_, spec.label}, observer);
+  if (!window) return window.error();
+  return std::unique_ptr<NativeWindow>(std::move(window).value());
+}
+
+void Webview2Backend::post(std::function<void()> task) {
+  tasks_->post(std::move(task));
+}
+
+// The box blocks a thread of its own, never the loop; the answer comes back
+// to the loop. If no thread can be had, the answer is dropped: not OK.
+void Webview2Backend::show_dialog(const MessageDialog& dialog,
+                                  std::function<void(bool ok)> answered) {
+  static_cast<void>(
+      spawn_detached([dialog, answered = std::move(answered), tasks = tasks_.get()]() mutable {
+        const bool ok = show_message_box(dialog);
+        tasks->post([answered = std::move(answered), ok] { answered(ok); });
+      }));
+}
+
+void Webview2Backend::run() {
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+void Webview2Backend::quit() {
+  PostQuitMessage(0);
+}
+
+}  // namespace shell::webview2

@@ -1,0 +1,46 @@
+// The Win32 + WebView2 backend: the thread's message loop, one engine shared
+// by every view, and shell windows built on it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "shell/backend.h"
+#include "shell/webview2/engine.h"
+#include "shell/webview2/task_window.h"
+
+namespace shell::webview2 {
+
+class Webview2Backend final : public Backend {
+ public:
+  enum class Views { Engine, None };
+
+  // Main thread. With Views::None, windows are built without their view:
+  // for tests of everything around the engine.
+  static Result<std::unique_ptr<Backend>> create(Context context, BackendHost& host, Views views);
+  Webview2Backend(const Webview2Backend&) = delete;
+  Webview2Backend& operator=(const Webview2Backend&) = delete;
+
+  Result<std::unique_ptr<NativeWindow>> create_window(const WindowSpec& spec,
+                                                      const std::string& url,
+                                                      WindowObserver& observer) override;
+  void post(std::function<void()> task) override;
+  void show_dialog(const MessageDialog& dialog, std::function<void(bool ok)> answered) override;
+  void run() override;
+  void quit() override;
+
+ private:
+  Webview2Backend(Context context, BackendHost& host, Views views,
+                  std::unique_ptr<TaskWindow> tasks);
+
+  const Context context_;
+  BackendHost& host_;
+  const Views views_;
+  const std::unique_ptr<TaskWindow> tasks_;
+  // Started with the first window, so that a missing runtime is reported
+  // when the window is built.
+  std::unique_ptr<Engine> engine_;
+};
+
+}  // namespace shell::webview2

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "shell/webview2/native_icon.h"
+
+namespace {
+
+using shell::Image;
+using shell::webview2::IconPtr;
+using shell::webview2::make_icon;
+using shell::webview2::window_icon_size;
+using shell::webview2::WindowIconKind;
+
+using Rgba = std::array<std::uint8_t, 4>;
+
+constexpr Rgba kRed = {255, 0, 0, 255};
+constexpr Rgba kGreen = {0, 255, 0, 255};
+constexpr Rgba kHalfBlue = {0, 0, 255, 128};
+// Transparent, with a colour that must not show anywhere.
+constexpr Rgba kClearWhite = {255, 255, 255, 0};
+
+Image filled(std::uint32_t width, std::uint32_t height, const auto& colour_at) {
+  Image image;
+  image.width = width;
+  image.height = height;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const Rgba colour = colour_at(x, y);
+      image.rgba.insert(image.rgba.end(), colour.begin(), colour.end());
+    }
+  }
+  return image;
+}
+
+// Red, green / half-transparent blue, transparent.
+Image quadrants(std::uint32_t width, std::uint32_t height) {
+  return filled(width, height, [&](std::uint32_t x, std::uint32_t y) {
+    const bool right = x >= width / 2;
+    if (y < height / 2) return right ? kGreen : kRed;
+    return right ? kClearWhite : kHalfBlue;
+  });
+}
+
+// An icon's pixels as the system keeps them, straight RGBA, top row first.
+struct IconPixels {
+  LONG width = 0;
+  LONG height = 0;
+  std::vector<Rgba> colour;
+  std::vector<bool> mask_set;
+
+  Rgba at(LONG x, LONG y) const { return colour[static_cast<std::size_t>(y * width + x)]; }
+};
+
+std::vector<std::uint8_t> dib_bits(HBITMAP bitmap, LONG width, LONG height, WORD bits_per_pixel) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = bits_per_pixel;
+  info.bmiHeader.biCompression = BI_RGB;
+  // Room for the colour table GetDIBits writes after the header for 1 bit.
+  struct {
+    BITMAPINFO info;
+    RGBQUAD more_colours[2];
+  } with_table{info, {}};
+  const auto stride = static_cast<std::size_t>((width * bits_per_pixel + 31) / 32 * 4);
+  std::vector<std::uint8_t> bits(stride * static_cast<std::size_t>(height));
+  const HDC screen = GetDC(nullptr);
+  const int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(height), bits.data(),
+                             &with_table.info, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(rows, height);
+  return bits;
+}
+
+IconPixels read_back(HICON icon) {
+  ICONINFO info{};
+  IconPixels pixels;
+  if (!GetIconInfo(icon, &info)) {
+    ADD_FAILURE() << "GetIconInfo failed";
+    return pixels;
+  }
+  BITMAP colour{};
+  GetObjectW(info.hbmColor, sizeof(colour), &colour);
+  pixels.width = colour.bmWidth;
+  pixels.height = colour.bmHeight;
+  const auto bgra = dib_bits(info.hbmColor, pixels.width, pixels.height, 32);
+  for (std::size_t i = 0; i + 3 < bgra.size(); i += 4) {
+    pixels.colour.push_back({bgra[i + 2], bgra[i + 1], bgra[i], bgra[i + 3]});
+  }
+  const auto mask = dib_bits(info.hbmMask, pixels.width, pixels.height, 1);
+  const auto stride = static_cast<std::size_t>((pixels.width + 31) / 32 * 4);
+  for (LONG y = 0; y < pixels.height; ++y) {
+    for (LONG x = 0; x < pixels.width; ++x) {
+      const auto byte =
+          mask[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x / 8)];
+      pixels.mask_set.push_back((byte & (0x80 >> (x % 8))) != 0);
+    }
+  }
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return pixels;
+}
+
+void expect_near(const Rgba& seen, const Rgba& expected, int tolerance) {
+  for (std::size_t c = 0; c < 4; ++c) {
+    EXPECT_LE(std::abs(seen[c] - expected[c]), tolerance)
+        << "channel " << c << ": " << int{seen[c]} << " instead of " << int{expected[c]};
+  }
+}
+
+// The centre of each quadrant of an area of the icon, and its colour there.
+void expect_quadrants(const IconPixels& pixels, LONG left, LONG top, LONG width, LONG height) {
+  const struct {
+    LONG x;
+    LONG y;
+    Rgba colour;
+  } centres[] = {
+      {left + width / 4, top + height / 4, kRed},
+      {left + width * 3 / 4, top + height / 4, kGreen},
+      {left + width / 4, top + height * 3 / 4, kHalfBlue},
+      {left + width * 3 / 4, top + height * 3 / 4, {0, 0, 0, 0}},
+  };
+  for (const auto& centre : centres) {
+    SCOPED_TRACE("at " + std::to_string(centre.x) + "," + std::to_string(centre.y));
+    expect_near(pixels.at(centre.x, centre.y), centre.colour, 0);
+  }
+}
+
+TEST(NativeIcon, KeepsColoursAndAlphaAtEverySize) {
+  const struct {
+    std::uint32_t source;
+    LONG side;
+  } cases[] = {{64, 64}, {64, 32}, {48, 32}, {100, 16}, {16, 32}, {512, 48}};
+  for (const auto& [source, side] : cases) {
+    SCOPED_TRACE(std::to_string(source) + " to " + std::to_string(side));
+    const IconPtr icon = make_icon(quadrants(source, source), {side, side});
+    ASSERT_TRUE(icon);
+    const IconPixels pixels = read_back(icon.get());
+    ASSERT_EQ(pixels.width, side);
+    ASSERT_EQ(pixels.height, side);
+    expect_quadrants(pixels, 0, 0, side, side);
+  }
+}
+
+TEST(NativeIcon, BigAndSmallWindowIconsFromTheLargeImage) {
+  const Image image = quadrants(512, 512);
+  // This test program is not DPI-aware, so the system gives it the sizes of 96 DPI.
+  const std::pair<WindowIconKind, LONG> cases[] = {{WindowIconKind::Big, 32},
+                                                   {WindowIconKind::Small, 16}};
+  for (const auto& [kind, side] : cases) {
+    SCOPED_TRACE(side);
+    const SIZE size = window_icon_size(kind);
+    ASSERT_EQ(size.cx, side);
+    ASSERT_EQ(size.cy, side);
+    const IconPtr icon = make_icon(image, size);
+    ASSERT_TRUE(icon);
+    const IconPixels pixels = read_back(icon.get());
+    ASSERT_EQ(pixels.width, side);
+    ASSERT_EQ(pixels.height, side);
+    expect_quadrants(pixels, 0, 0, side, side);
+  }
+}
+
+TEST(NativeIcon, AveragesAreasWithoutTransparentColourBleeding) {
+  const struct {
+    const char* label;
+    Image image;
+    Rgba expected;
+  } cases[] = {
+      {"opaque black and white",
+       filled(2, 2,
+              [](std::uint32_t x, std::uint32_t y) {
+                return (x + y) % 2 == 0 ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255};
+              }),
+       {128, 128, 128, 255}},
+      {"red beside transparent white",
+       filled(2, 1, [](std::uint32_t x, std::uint32_t) { return x == 0 ? kRed : kClearWhite; }),
+       {255, 0, 0, 128}},
+      {"half-transparent colours weighted by alpha",
+       filled(2, 1,
+              [](std::uint32_t x, std::uint32_t) {
+                return x == 0 ? Rgba{255, 0, 0, 192} : Rgba{0, 0, 255, 64};
+              }),
+       {191, 0, 64, 128}},
+  };
+  for (const auto& [label, image, expected] : cases) {
+    SCOPED_TRACE(label);
+    const IconPtr icon = make_icon(image, {1, 1});
+    ASSERT_TRUE(icon);
+    expect_near(read_back(icon.get()).at(0, 0), expected, 1);
+  }
+}
+
+TEST(NativeIcon, KeepsProportionsAndLeavesTheMarginsClear) {
+  const IconPtr icon = make_icon(quadrants(64, 32), {32, 32});
+  ASSERT_TRUE(icon);
+  const IconPixels pixels = read_back(icon.get());
+  // 32 by 16 in the middle, 8 clear rows above and below.
+  expect_quadrants(pixels, 0, 8, 32, 16);
+  for (const LONG y : {0, 7, 24, 31}) {
+    for (LONG x = 0; x < 32; ++x) {
+      EXPECT_EQ(pixels.at(x, y)[3], 0) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(pixels.at(0, 8)[3], 255);
+  EXPECT_EQ(pixels.at(0, 23)[3], 128);
+}
+
+TEST(NativeIcon, MaskMarksOnlyFullyTransparentPixels) {
+  const IconPtr icon = make_icon(quadrants(32, 32), {32, 32});
+  ASSERT_TRUE(icon);
+  const IconPixels pixels = read_back(icon.get());
+  for (LONG y = 0; y < 32; ++y) {
+    for (LONG x = 0; x < 32; ++x) {
+      EXPECT_EQ(pixels.mask_set[static_cast<std::size_t>(y * 32 + x)], pixels.at(x, y)[3] == 0)
+          << x << "," << y;
+    }
+  }
+}
+
+// Drawn over white, the icon shows what its straight alpha means.
+TEST(NativeIcon, DrawsBlendedOverTheBackground) {
+  const IconPtr icon = make_icon(quadrants(32, 32), {32, 32});
+  ASSERT_TRUE(icon);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = 32;
+  info.bmiHeader.biHeight = -32;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  const HBITMAP canvas = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(canvas, nullptr);
+  std::fill_n(static_cast<std::uint32_t*>(bits), 32 * 32, 0x00FFFFFFu);
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const HGDIOBJ previous = SelectObject(dc, canvas);
+  EXPECT_TRUE(DrawIconEx(dc, 0, 0, icon.get(), 32, 32, 0, nullptr, DI_NORMAL));
+  GdiFlush();
+  const auto* drawn = static_cast<const std::uint8_t*>(bits);
+  const auto rgb_at = [&](int x, int y) {
+    const std::uint8_t* pixel = drawn + (y * 32 + x) * 4;
+    return Rgba{pixel[2], pixel[1], pixel[0], 0};
+  };
+  expect_near(rgb_at(8, 8), {255, 0, 0, 0}, 1);
+  expect_near(rgb_at(24, 8), {0, 255, 0, 0}, 1);
+  expect_near(rgb_at(8, 24), {127, 127, 255, 0}, 2);
+  expect_near(rgb_at(24, 24), {255, 255, 255, 0}, 1);
+  SelectObject(dc, previous);
+  DeleteDC(dc);
+  DeleteObject(canvas);
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+// The test program's backend: the Win32 backend with windows built without
+// their engine view, so that the frame, its icons and the program's dialogs
+// can be tested where no engine runtime is installed.
+#include "shell/webview2/webview2_backend.h"
+
+namespace shell {
+
+Result<std::unique_ptr<Backend>> create_backend(Context context, BackendHost& host) {
+  return webview2::Webview2Backend::create(std::move(context), host,
+                                           webview2::Webview2Backend::Views::None);
+}
+
+}  // namespace shell

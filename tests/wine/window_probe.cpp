@@ -1,0 +1,147 @@
+// Reads what the window system knows about one top-level window, from inside
+// the same Wine prefix as the program under test, and prints it as one line of
+// JSON on standard output:
+//
+//   window_probe window TITLE   size, styles and state of the window, and the
+//                               system's DPI
+//   window_probe dialog TITLE   the texts of a message box's controls
+//   window_probe plain TITLE    shows an ordinary resizable, maximizable window
+//                               until it is closed: what the fixed one is
+//                               compared with
+//
+// Prints {"found":false} when no visible window has that title.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string utf8(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
+                      nullptr, nullptr);
+  return bytes;
+}
+
+std::string json_string(const std::wstring& text) {
+  std::string quoted = "\"";
+  for (const char c : utf8(text)) {
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (c == '\n') {
+      quoted += "\\n";
+    } else if (c == '\r') {
+      quoted += "\\r";
+    } else if (c == '\t') {
+      quoted += "\\t";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
+std::wstring text_of(HWND hwnd) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+struct Search {
+  std::wstring title;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK match_title(HWND hwnd, LPARAM data) {
+  auto* search = reinterpret_cast<Search*>(data);
+  if (IsWindowVisible(hwnd) && text_of(hwnd) == search->title) {
+    search->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void print_window(HWND hwnd) {
+  RECT client{};
+  RECT outer{};
+  GetClientRect(hwnd, &client);
+  GetWindowRect(hwnd, &outer);
+  const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+  std::printf(
+      "{\"found\":true,\"title\":%s,\"client\":[%ld,%ld],\"outer\":[%ld,%ld],"
+      "\"caption\":%s,\"thick_frame\":%s,\"maximize_box\":%s,\"minimize_box\":%s,"
+      "\"system_menu\":%s,\"visible\":%s,\"zoomed\":%s,\"iconic\":%s,\"foreground\":%s,"
+      "\"dpi\":%u}\n",
+      json_string(text_of(hwnd)).c_str(), client.right, client.bottom, outer.right - outer.left,
+      outer.bottom - outer.top, (style & WS_CAPTION) == WS_CAPTION ? "true" : "false",
+      (style & WS_THICKFRAME) ? "true" : "false", (style & WS_MAXIMIZEBOX) ? "true" : "false",
+      (style & WS_MINIMIZEBOX) ? "true" : "false", (style & WS_SYSMENU) ? "true" : "false",
+      IsWindowVisible(hwnd) ? "true" : "false", IsZoomed(hwnd) ? "true" : "false",
+      IsIconic(hwnd) ? "true" : "false", GetForegroundWindow() == hwnd ? "true" : "false",
+      GetDpiForSystem());
+}
+
+BOOL CALLBACK collect_text(HWND child, LPARAM data) {
+  auto* texts = reinterpret_cast<std::vector<std::wstring>*>(data);
+  const std::wstring text = text_of(child);
+  if (!text.empty()) texts->push_back(text);
+  return TRUE;
+}
+
+void print_dialog(HWND hwnd) {
+  std::vector<std::wstring> texts;
+  EnumChildWindows(hwnd, collect_text, reinterpret_cast<LPARAM>(&texts));
+  std::string list;
+  for (const auto& text : texts) list += (list.empty() ? "" : ",") + json_string(text);
+  std::printf("{\"found\":true,\"title\":%s,\"texts\":[%s]}\n", json_string(text_of(hwnd)).c_str(),
+              list.c_str());
+}
+
+LRESULT CALLBACK plain_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+int show_plain_window(const wchar_t* title) {
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = plain_procedure;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = L"PlainWindow";
+  RegisterClassW(&window_class);
+  const HWND hwnd =
+      CreateWindowW(L"PlainWindow", title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 400,
+                    300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ShowWindow(hwnd, SW_SHOWNORMAL);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: window_probe window|dialog|plain TITLE\n");
+    return 2;
+  }
+  if (std::wstring(argv[1]) == L"plain") return show_plain_window(argv[2]);
+  // Sizes in physical pixels, as the program under test sees its own.
+  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  Search search{argv[2]};
+  EnumWindows(match_title, reinterpret_cast<LPARAM>(&search));
+  if (search.found == nullptr) {
+    std::printf("{\"found\":false}\n");
+  } else if (std::wstring(argv[1]) == L"dialog") {
+    print_dialog(search.found);
+  } else {
+    print_window(search.found);
+  }
+  std::fflush(stdout);
+  return 0;
+}
