@@ -171,7 +171,7 @@ export async function stopHarness(h) {
   if (h.browser) await h.browser.close().catch(() => {});
   await stopProcess(h.beaconService);
   await stopProcess(h.site);
-  rmSync(h.dir, { recursive: true, force: true });
+  if (h.dir) rmSync(h.dir, { recursive: true, force: true });
 }
 
 // A fresh browser context with the page script registered the way the product

@@ -2,7 +2,9 @@
 // the program's own navigation to VANU_E2E_LOAD_FROM goes to VANU_E2E_LOAD_TO
 // instead, and from then on the engine writes the pages' console messages to
 // standard error (its own switch, which the program leaves off), so the test
-// reads what the toolbar page writes to its console.
+// reads what the toolbar page writes to its console. An empty
+// VANU_E2E_LOAD_TO holds the navigation back altogether (test_startup.py:
+// the splash page's own fallback).
 //
 // It stands for "something native opened this packaged page": no page can
 // (a remote page may not navigate to the packaged pages' local scheme, see
@@ -10,6 +12,7 @@
 // which is as it must be. Nothing of the program changes.
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,6 +27,10 @@ void webkit_web_view_load_uri(_WebKitWebView* view, const char* uri) {
   const char* from = std::getenv("VANU_E2E_LOAD_FROM");
   const char* to = std::getenv("VANU_E2E_LOAD_TO");
   if (from != nullptr && to != nullptr && uri != nullptr && std::strcmp(uri, from) == 0) {
+    if (*to == '\0') {
+      std::fprintf(stderr, "load_redirect: held back %s\n", uri);
+      return;
+    }
     uri = to;
     using GetSettings = _WebKitSettings* (*)(_WebKitWebView*);
     using SetConsole = void (*)(_WebKitSettings*, int);

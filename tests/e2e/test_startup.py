@@ -5,6 +5,7 @@ Needs VANU_BINARY (the test build, whose start page is the loopback test site
 on the build's site port). Screenshots land in VANU_E2E_ARTIFACTS.
 """
 
+import os
 import re
 import time
 import unittest
@@ -21,6 +22,9 @@ DEFAULT_ICON_SIZES = [32, 16]
 # backend's and PIL's different scaling; the two artworks are further apart.
 SAME_ICON = 6
 OTHER_ICON = 15
+# The splash page's own move to the start page, due 3 s after it loaded, with
+# room for a slow machine.
+FALLBACK_LIMIT = 15
 # Colours that the test site's start page paints and the splash does not.
 NAV_BAR = (0x16, 0x23, 0x4D)
 PAGE_BACKGROUND = (0xF4, 0xF4, 0xF4)
@@ -92,6 +96,30 @@ class StartUpViewTest(ProgramTestCase):
             return after[-1]["site"]
         harness.wait_until(site_frame, PATIENCE, "the start page on the screen", interval=0.2)
         self.assertFalse(after[-1]["splash"])
+
+
+class SplashFallbackTest(ProgramTestCase):
+
+    def test_the_splash_page_goes_to_the_start_page_itself_when_no_navigation_comes(self):
+        shim = os.environ.get("VANU_E2E_LOAD_REDIRECT")
+        if not shim or not os.path.exists(shim):
+            self.fail(f"VANU_E2E_LOAD_REDIRECT must name the preload module (got {shim!r})")
+        self.serve_test_site()
+        # The program's own start-up navigation is held back: only the splash
+        # page's timer can move the view on.
+        program = self.start(dict(LD_PRELOAD=shim, VANU_E2E_LOAD_FROM=START_URL,
+                                  VANU_E2E_LOAD_TO=""))
+        program.main_window()
+        program.wait_for_log_line(r"setup start$", PATIENCE)
+        started = time.monotonic()
+        program.wait_for_log_line(re.escape(f"[page:finished] {START_URL}") + "$", PATIENCE)
+        # The fallback acts 3 s after the splash page has loaded; far later
+        # means it did not.
+        self.assertLess(time.monotonic() - started, FALLBACK_LIMIT)
+        self.assertIn(f"load_redirect: held back {START_URL}", program.stderr())
+        logged = messages(program)
+        self.assertIn("navigate OK -> exeIndex.php", logged)
+        self.assertEqual(logged.count(f"[nav] {START_URL}"), 1, logged)
 
 
 class WindowIconTest(ProgramTestCase):

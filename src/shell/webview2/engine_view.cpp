@@ -67,7 +67,7 @@ Result<void> EngineView::attach(HWND parent) {
     return waited;
   }
   controller_ = std::move(created->controller);
-  if (FAILED(controller_->get_CoreWebView2(view_.put())) || !view_) {
+  if (!controller_ || FAILED(controller_->get_CoreWebView2(view_.put())) || !view_) {
     return Error{"the browser view has no engine view"};
   }
   RECT client{};
