@@ -136,8 +136,8 @@ class InstallerPrefix(Prefix):
     def files(self):
         """Every file and folder under drive_c, less the user's temporary folder
         (Wine's C:\\users\\NAME\\Temp, Windows' AppData\\Local\\Temp): the
-        uninstaller runs from a copy of itself there, which the system removes
-        at the next restart, and nothing there is installed."""
+        uninstaller runs from a copy of itself there, which it cannot remove
+        while it runs, and nothing there is installed."""
         drive = os.path.join(self.path, "drive_c")
         temp = {self.user_dir("Temp"), self.user_dir("AppData", "Local", "Temp")}
         found = set()
