@@ -28,7 +28,8 @@ STANDIN = program_path("VANU_BOOTSTRAPPER_STANDIN")
 FETCHER = program_path("VANU_FETCH_BOOTSTRAPPER")
 BOOTSTRAPPER_URL = os.environ["VANU_TEST_BOOTSTRAPPER_URL"]
 
-UNINSTALL_KEY = r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Uninstall\com.vanu.app"
+UNINSTALL_LIST = r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+UNINSTALL_KEY = UNINSTALL_LIST + r"\com.vanu.app"
 RUNTIME_CLIENT = r"Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
 # Where the runtime's installer registers it: per machine (64-bit Windows)
 # and per user.

@@ -8,7 +8,7 @@ import re
 import unittest
 
 from installer_harness import (INSTALLED_PROGRAM, LOADER, PRODUCT, RUNTIME_FOUND,
-                               UNINSTALL_KEY, Desktop, InstallerPrefix, read_bytes, wait_until)
+                               UNINSTALL_LIST, Desktop, InstallerPrefix, read_bytes, wait_until)
 
 
 class InstallTest(unittest.TestCase):
@@ -23,7 +23,7 @@ class InstallTest(unittest.TestCase):
     def test_silent_install_then_silent_uninstall_leaves_the_prefix_as_it_was(self):
         prefix = self.prefix
         files_before = prefix.files()
-        uninstall_before = prefix.registry(UNINSTALL_KEY.rsplit("\\", 1)[0])
+        uninstall_before = prefix.registry(UNINSTALL_LIST)
 
         prefix.install()
         install_dir = prefix.default_install_dir()
@@ -77,8 +77,9 @@ class InstallTest(unittest.TestCase):
         try:
             wait_until(lambda: prefix.files() == files_before, 60, "the installed files to go")
         except TimeoutError:
-            self.assertEqual(prefix.files() ^ files_before, set(), "left or removed by the uninstall")
-        self.assertEqual(prefix.registry(UNINSTALL_KEY.rsplit("\\", 1)[0]), uninstall_before)
+            self.assertEqual(prefix.files() ^ files_before, set(),
+                             "left or removed by the uninstall")
+        self.assertEqual(prefix.registry(UNINSTALL_LIST), uninstall_before)
 
 
 if __name__ == "__main__":

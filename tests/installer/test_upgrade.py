@@ -38,7 +38,8 @@ class UpgradeTest(unittest.TestCase):
         prefix.install(PREVIOUS_INSTALLER, "/D=" + CUSTOM_DIR)
         install_dir = prefix.to_linux(CUSTOM_DIR)
         self.assertEqual(prefix.uninstall_entry()["DisplayVersion"], "0.0.9")
-        self.assertEqual(read_bytes(os.path.join(install_dir, "vanu.exe")), read_bytes(PREVIOUS_PROGRAM))
+        self.assertEqual(read_bytes(os.path.join(install_dir, "vanu.exe")),
+                         read_bytes(PREVIOUS_PROGRAM))
 
         self.planted = [
             self.plant(prefix.local_app_data("com.vanu.app", "EBWebView", "Default", "Cookies"),
