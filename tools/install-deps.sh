@@ -31,6 +31,8 @@ packages=(
   # Windows cross-build: MinGW-w64 with posix threads (std::thread), zlib.
   # The WebView2 SDK comes from NuGet through the machine's dotnet.
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+  # Windows installer (makensis, with its 64-bit stubs)
+  nsis
   # Windows tests under Wine: the 64-bit loader (/usr/lib/wine/wine64), its
   # preloader, and Wine's own fonts for dialogs
   wine64 wine64-preloader fonts-wine
