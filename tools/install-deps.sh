@@ -21,7 +21,7 @@ packages=(
   # start-up, pop-up and exit tests: X window events and properties as they happen
   python3-xlib
   # packaging tests: desktop entry, AppStream metadata, Windows resources
-  desktop-file-utils appstream binutils-mingw-w64-x86-64
+  desktop-file-utils appstream binutils-mingw-w64-x86-64 lintian
   # page-script tests in Chromium (tests/chromium). Node.js 20 and its npm
   # come with the machine (NodeSource's build, newer than Debian's 18), so
   # Debian's nodejs and npm are not listed: installing them would conflict.

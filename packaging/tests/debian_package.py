@@ -67,6 +67,12 @@ class DebianPackage(unittest.TestCase):
             with self.subTest(library):
                 self.assertIn(library, depends)
 
+    def test_lintian_finds_no_error(self):
+        result = subprocess.run(["lintian", "--tag-display-limit", "0", str(self.deb)],
+                                capture_output=True, text=True)
+        errors = [line for line in result.stdout.splitlines() if line.startswith("E:")]
+        self.assertEqual(errors, [], result.stdout + result.stderr)
+
     def test_contents(self):
         with tempfile.TemporaryDirectory() as root:
             subprocess.run(["dpkg-deb", "--extract", str(self.deb), root], check=True)

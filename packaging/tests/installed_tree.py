@@ -6,6 +6,7 @@ tests run these checks on it.
 
 import configparser
 import contextlib
+import gzip
 import os
 import re
 import struct
@@ -14,7 +15,7 @@ import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
 # Each installed file under the prefix, and the source file it is a copy of
-# (None for the program, which the build makes).
+# (None for what the build makes: the program, the compressed changelog).
 INSTALLED = {
     "bin/vanu": None,
     "share/applications/com.vanu.app.desktop": "packaging/linux/com.vanu.app.desktop",
@@ -23,6 +24,8 @@ INSTALLED = {
     "share/icons/hicolor/128x128/apps/com.vanu.app.png": "icons/128x128.png",
     "share/icons/hicolor/256x256/apps/com.vanu.app.png": "icons/128x128@2x.png",
     "share/icons/hicolor/512x512/apps/com.vanu.app.png": "icons/512x512.png",
+    "share/doc/vanu/copyright": "packaging/linux/copyright",
+    "share/doc/vanu/changelog.gz": None,
 }
 
 IDENTIFIER = "com.vanu.app"
@@ -83,6 +86,11 @@ def check_tree(case, usr, source_dir, version):
         with case.subTest("a copy of its source", file=installed):
             case.assertTrue((usr / installed).read_bytes() == (source_dir / source).read_bytes(),
                             f"differs from {source}")
+
+    with case.subTest("the changelog is the source's, compressed"):
+        changelog = (usr / "share/doc/vanu/changelog.gz").read_bytes()
+        case.assertEqual(gzip.decompress(changelog),
+                         (source_dir / "packaging/linux/changelog").read_bytes())
 
     program = usr / "bin" / PROGRAM
     with case.subTest("the program is an executable"):
