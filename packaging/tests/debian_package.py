@@ -24,6 +24,8 @@ FIELDS = {
 SUMMARY = "瓦努 - 远程 H5 桌面壳"
 # Libraries the program links directly; dpkg-shlibdeps must have found them.
 LINKED = ["libgtk-3-0", "libwebkit2gtk-4.1-0", "libbrotli1", "libspng0"]
+# What the engine needs to play the site's videos and give them sound.
+MEDIA = ["gstreamer1.0-libav", "gstreamer1.0-plugins-bad", "gstreamer1.0-pulseaudio"]
 
 
 def deb_field(deb, name):
@@ -66,6 +68,10 @@ class DebianPackage(unittest.TestCase):
         for library in LINKED:
             with self.subTest(library):
                 self.assertIn(library, depends)
+
+    def test_recommends_the_media_plugins(self):
+        recommends = re.findall(r"(?:^|,)\s*([^\s,(]+)", deb_field(self.deb, "Recommends"))
+        self.assertEqual(sorted(recommends), sorted(MEDIA))
 
     def test_contents(self):
         with tempfile.TemporaryDirectory() as root:
