@@ -8,7 +8,9 @@
 import { after, before, test } from 'node:test';
 import { spawn } from 'node:child_process';
 import assert from 'node:assert/strict';
-import { ROOT, closeCleanly, newToken, openContext, useHarness, waitUntil } from '../chromium/harness.mjs';
+import {
+  ROOT, closeCleanly, frameOf, newToken, openContext, useHarness, waitUntil,
+} from '../chromium/harness.mjs';
 
 const h = useHarness();
 const MEDIA_DIR = process.env.VANU_MEDIA_DIR;
@@ -53,10 +55,13 @@ for (const [clip, throughMse] of Object.entries(FORMATS)) {
     const ctx = await openContext(h);
     const page = await ctx.context.newPage();
     await page.goto(`${media.origin}/u/${token}/frameset?src=vjs.html%3Fmedia%3D${clip}`);
+    // Chromium's own policy refuses sound without a gesture (vanu allows it):
+    // the user's click on the player's play button starts it here.
+    await waitUntil(async () => (await playback(token)).some((d) => d.event === 'play-refused'));
+    await frameOf(page, 'vjs.html').click('.vjs-big-play-button');
     const played = await waitUntil(async () => {
       const seen = await playback(token);
-      const failed = seen.find((d) => d.error || d.event === 'play-refused');
-      assert.equal(failed, undefined);
+      assert.equal(seen.find((d) => d.error), undefined);
       return seen.find((d) => d.event === 'timeupdate' && d.currentTime > PLAYED && d.frames > 0);
     }, { timeout: 60000, describe: async () => JSON.stringify((await playback(token)).slice(-3)) });
     assert.equal(played.mse, throughMse);
