@@ -40,7 +40,12 @@ def player_page(media, loop=False):
 
 class WatchedMediaHandler(page_site.WatchedSiteHandler, media_site.MediaRoutes):
     """The end-to-end site (page_watch.js in every page, the start page's
-    redirect) with the video routes."""
+    redirect) with the video routes, which keep the user agent of each
+    request for media or the player in `server.user_agents`."""
+
+    def _ranged(self, path):
+        self.server.user_agents.append(self.headers.get("User-Agent"))
+        super()._ranged(path)
 
 
 def clock_rates(playback, span=1.0):
@@ -62,6 +67,7 @@ class VideoTest(page_site.PageTestCase):
         super().setUpClass()
         cls.site.server.RequestHandlerClass = WatchedMediaHandler
         cls.site.server.media_dir = MEDIA_DIR
+        cls.site.server.user_agents = []
         cls.sound = sound_server.SoundServer()
         cls.addClassCleanup(cls.sound.close)
         # Inherited by every program this class starts (harness.Desktop.env).
@@ -106,8 +112,11 @@ class VideoTest(page_site.PageTestCase):
         for format_name, answer in support["playable"].items():
             with self.subTest(format=format_name):
                 self.assertIn(answer, ("maybe", "probably"))
-        # The HTTP requests carry the same user agent as the page sees.
-        self.assertRegex(self.wait_played(run, 0)["userAgent"], CHROMIUM_FAMILY)
+        # The engine's requests for the player and the clip carry the user
+        # agent that the page sees.
+        user_agent = self.wait_played(run, 0)["userAgent"]
+        self.assertRegex(user_agent, CHROMIUM_FAMILY)
+        self.assertEqual(set(self.site.server.user_agents), {user_agent})
 
     def test_the_players_own_full_screen_control_with_real_clicks_and_escape(self):
         run = self.run_program(player_page("mp4", loop=True))
@@ -153,6 +162,7 @@ class VideoTest(page_site.PageTestCase):
                 else:
                     run.keys("Escape")
                 normal = full_screen(False, before)["data"]
+                # Back in place: the fallback's theater layout never came on.
                 self.assertEqual(normal["player"], PLAYER_NORMAL)
 
         # Two enter attempts, one exit by the control, none by Escape; every
@@ -162,8 +172,6 @@ class VideoTest(page_site.PageTestCase):
                                       **{message: 2 for message in left}})
         changes = [m for m in run.beacons.messages() if re.match(player_change, m)]
         self.assertEqual(len(changes), 2, run.beacons.messages())
-        # Never the theater layout: the engine granted full screen each time.
-        self.assertNotIn("vanu-theater", " ".join(changes))
         # The clip played on through all of it.
         self.wait_played(run, 0, after=run.site.last_probe())
         self.assertEqual(run.page_errors(), [])
