@@ -59,6 +59,10 @@ class DebianPackage(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(deb_field(self.deb, name), value)
 
+    def test_recommends_the_media_plugins(self):
+        recommends = re.findall(r"(?:^|,)\s*([^\s,(]+)", deb_field(self.deb, "Recommends"))
+        self.assertEqual(sorted(recommends), sorted(MEDIA))
+
     def test_description_starts_with_the_summary(self):
         self.assertEqual(deb_field(self.deb, "Description").split("\n")[0], SUMMARY)
 
@@ -68,10 +72,6 @@ class DebianPackage(unittest.TestCase):
         for library in LINKED:
             with self.subTest(library):
                 self.assertIn(library, depends)
-
-    def test_recommends_the_media_plugins(self):
-        recommends = re.findall(r"(?:^|,)\s*([^\s,(]+)", deb_field(self.deb, "Recommends"))
-        self.assertEqual(sorted(recommends), sorted(MEDIA))
 
     def test_contents(self):
         with tempfile.TemporaryDirectory() as root:
