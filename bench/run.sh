@@ -16,3 +16,5 @@ echo "== a minute on the site"
 /usr/bin/python3 bench/site_memory.py --build build 2>/dev/null
 echo "== the page script in the engine"
 /usr/bin/python3 bench/page_script_cost.py --build build
+echo "== 720p H.264 playback"
+/usr/bin/python3 bench/video_playback.py --build build

@@ -28,6 +28,11 @@ packages=(
   chromium
   # page-script end-to-end tests: each runs in a private network namespace
   iproute2
+  # video: the engine's GStreamer decoders for H.264/AAC/MP3 (libav) and the
+  # MSE/HLS parsers and AV1 (bad); PulseAudio's null sink gives headless
+  # playback a clock that runs at real speed; ffmpeg makes the test media
+  gstreamer1.0-libav gstreamer1.0-plugins-bad gstreamer1.0-pulseaudio
+  pulseaudio ffmpeg
   # Windows cross-build: MinGW-w64 with posix threads (std::thread), zlib.
   # The WebView2 SDK comes from NuGet through the machine's dotnet.
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev

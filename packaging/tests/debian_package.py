@@ -24,6 +24,8 @@ FIELDS = {
 SUMMARY = "瓦努 - 远程 H5 桌面壳"
 # Libraries the program links directly; dpkg-shlibdeps must have found them.
 LINKED = ["libgtk-3-0", "libwebkit2gtk-4.1-0", "libbrotli1", "libspng0"]
+# What the engine needs to play the site's videos and give them sound.
+MEDIA = ["gstreamer1.0-libav", "gstreamer1.0-plugins-bad", "gstreamer1.0-pulseaudio"]
 
 
 def deb_field(deb, name):
@@ -56,6 +58,10 @@ class DebianPackage(unittest.TestCase):
         for name, value in FIELDS.items():
             with self.subTest(name):
                 self.assertEqual(deb_field(self.deb, name), value)
+
+    def test_recommends_the_media_plugins(self):
+        recommends = re.findall(r"(?:^|,)\s*([^\s,(]+)", deb_field(self.deb, "Recommends"))
+        self.assertEqual(sorted(recommends), sorted(MEDIA))
 
     def test_description_starts_with_the_summary(self):
         self.assertEqual(deb_field(self.deb, "Description").split("\n")[0], SUMMARY)

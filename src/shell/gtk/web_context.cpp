@@ -2,6 +2,7 @@
 
 #include "shell/gtk/asset_scheme.h"
 #include "shell/gtk/mixed_content_filter.h"
+#include "shell/gtk/user_agent.h"
 
 namespace shell::gtk {
 namespace {
@@ -38,6 +39,7 @@ WebContext::WebContext(const std::string& identifier, AssetTable assets)
           webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr)),
       mixed_content_rules_(narrow_mixed_content(
           settings_.get(), user_folder(g_get_user_cache_dir(), identifier, "content-rules"))) {
+  use_chromium_family_user_agent(settings_.get());
   register_asset_scheme(context_.get(), assets_);
 }
 
