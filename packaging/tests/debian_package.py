@@ -24,8 +24,10 @@ FIELDS = {
 SUMMARY = "瓦努 - 远程 H5 桌面壳"
 # Libraries the program links directly; dpkg-shlibdeps must have found them.
 LINKED = ["libgtk-3-0", "libwebkit2gtk-4.1-0", "libbrotli1", "libspng0"]
-# What the engine needs to play the site's videos and give them sound.
-MEDIA = ["gstreamer1.0-libav", "gstreamer1.0-plugins-bad", "gstreamer1.0-pulseaudio"]
+# What the engine needs to play the site's videos and give them sound, and a
+# font for the Chinese texts, each a group of alternatives.
+RECOMMENDED = [["gstreamer1.0-libav"], ["gstreamer1.0-plugins-bad"], ["gstreamer1.0-pulseaudio"],
+               ["fonts-noto-cjk", "fonts-wqy-zenhei"]]
 
 
 def deb_field(deb, name):
@@ -59,9 +61,11 @@ class DebianPackage(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(deb_field(self.deb, name), value)
 
-    def test_recommends_the_media_plugins(self):
-        recommends = re.findall(r"(?:^|,)\s*([^\s,(]+)", deb_field(self.deb, "Recommends"))
-        self.assertEqual(sorted(recommends), sorted(MEDIA))
+    def test_recommends_the_media_plugins_and_a_cjk_font(self):
+        # "a, b | c" to [["a"], ["b", "c"]]
+        groups = [[re.match(r"\s*([^\s(]+)", name).group(1) for name in group.split("|")]
+                  for group in deb_field(self.deb, "Recommends").split(",")]
+        self.assertEqual(sorted(groups), sorted(RECOMMENDED))
 
     def test_description_starts_with_the_summary(self):
         self.assertEqual(deb_field(self.deb, "Description").split("\n")[0], SUMMARY)
