@@ -162,11 +162,16 @@ class ViewTest(ProgramTestCase):
         program = self.start()
         window = program.main_window()
         program.wait_for_log_line(r"set_icon OK 512x512$")
-        icons = harness.wait_until(lambda: self.desktop.icons(window), 10, "_NET_WM_ICON")
+        # The line is written when the icon is handed to the main loop, which
+        # sets it a moment later: until then the window shows the 32-pixel
+        # default icon.
+        def product_icon():
+            icons = self.desktop.icons(window)
+            return icons if any(w >= 64 for w, _, _ in icons) else None
+        icons = harness.wait_until(product_icon, 10, "an icon of 64 pixels or more")
         sizes = [(w, h) for w, h, _ in icons]
         self.assertIn((32, 32), sizes)
         width, height, argb = max(icons, key=lambda icon: icon[0] * icon[1])
-        self.assertGreaterEqual(width, 64)
         with Image.open(WINDOW_ICON_PNG) as source:
             expected = source.convert("RGBA").resize((width, height), Image.LANCZOS)
         self.assertLess(mean_colour_difference(argb, expected), 12)
