@@ -5,6 +5,7 @@ Needs VANU_BINARY (the test build, whose start page is on the build's site
 port). Screenshots land in VANU_E2E_ARTIFACTS.
 """
 
+import os
 import re
 import time
 import unittest
@@ -21,7 +22,8 @@ PAGE = b"""<!doctype html><meta charset="utf-8"><title>exit</title>
 <body style="margin:0"><a href="/next" style="position:fixed;inset:0;display:block;background:#9ab"
 >next</a>"""
 # The start-up navigation waits this long from its start.
-NAVIGATION_DELAY = 1.8
+# The start-up navigation worker's delay, in nanoseconds.
+NAVIGATION_DELAY_NS = 1_800_000_000
 
 
 class ExitTestCase(ProgramTestCase):
@@ -201,47 +203,31 @@ class ConfirmTest(ExitTestCase):
 
 class EarlyExitTest(ExitTestCase):
 
-    ATTEMPTS = 3
-
     def test_quitting_before_the_start_page_ends_the_program_without_navigating(self):
-        for attempt in range(self.ATTEMPTS):
-            home = self.fresh_home()
-            started = time.monotonic()
-            program = self.start(suffix=f"-{attempt}", home=home)
-            # The navigation worker starts after "setup start" is written, so
-            # after the last look that did not find it; it wakes no sooner than
-            # the delay after that.
-            earliest_wake = self.last_look_before_setup(program, started) + NAVIGATION_DELAY
-            window = harness.wait_until(lambda: self.mapped_window(program), PATIENCE,
-                                        "the main window", interval=0.01)
-            self.desktop.request_close(window)
-            dialog = harness.wait_until(lambda: self.open_dialogs(program), PATIENCE,
-                                        "the exit dialog", interval=0.01)[0]
-            self.answer(dialog, "Return")
-            status = program.wait_exit(PATIENCE)
-            ended_before_wake = time.monotonic() < earliest_wake
-            self.assertEqual(status, 0)
-            navigation = [line for line in program.log_lines() if re.search(r"\] (navigate|url parse)", line)]
-            self.assertLessEqual(len(navigation), 1, navigation)
-            if ended_before_wake:
-                # The process was gone before the worker woke: it wrote nothing.
-                self.assertEqual(navigation, [])
-                self.assertFalse([line for line in program.log_lines() if START_URL in line])
-                return
-            # Too slow this time to quit before the worker woke; the window
-            # may still have been there for it. Try again.
-        self.fail(f"could not quit before the start-up navigation in {self.ATTEMPTS} attempts")
-
-    def last_look_before_setup(self, program, started):
-        """The time at which the last look at an empty log began."""
-        last = started
-        while True:
-            looked = time.monotonic()
-            if program.log_lines():
-                return last
-            self.assertIsNone(program.process.poll(), "the program ended at start")
-            last = looked
-            time.sleep(0.005)
+        shim = os.environ.get("VANU_E2E_STRETCH_SLEEP")
+        if not shim or not os.path.exists(shim):
+            self.fail(f"VANU_E2E_STRETCH_SLEEP must name the preload module (got {shim!r})")
+        # The worker's 1.8 s delay lasts minutes here, so the quit below falls
+        # inside it however slow the machine is.
+        program = self.start(dict(LD_PRELOAD=shim,
+                                  VANU_E2E_STRETCH_SLEEP_FROM=str(NAVIGATION_DELAY_NS),
+                                  VANU_E2E_STRETCH_SLEEP_TO=str(600 * 10**9)))
+        window = harness.wait_until(lambda: self.mapped_window(program), PATIENCE,
+                                    "the main window", interval=0.01)
+        program.wait_for_log_line(r"set_icon OK 512x512$", PATIENCE)
+        self.desktop.request_close(window)
+        dialog = harness.wait_until(lambda: self.open_dialogs(program), PATIENCE,
+                                    "the exit dialog", interval=0.01)[0]
+        self.answer(dialog, "Return")
+        # The process ends with the worker still asleep: nothing waits for it.
+        self.assertEqual(program.wait_exit(PATIENCE), 0)
+        lines = program.log_lines()
+        self.assertEqual(lines[0], "[native] setup start")
+        self.assertIn("[native] set_icon OK 512x512", lines)
+        # The worker never looked for the window. (The splash page's own
+        # fallback may still have moved the view on meanwhile.)
+        self.assertEqual([line for line in lines if re.search(r"\] (navigate|url parse)", line)],
+                         [])
 
     def mapped_window(self, program):
         windows = [w for w in self.recorder.windows(pid=program.pid, name=TITLE)
