@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$PWD/build-windows
 
-bash tools/build-windows.sh vanu vanu-installer >/dev/null
+bash tools/build-windows.sh vanu-installer >/dev/null
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 installer=$build/vanu_${version}_x64-setup.exe
 if [ ! -f "$installer" ]; then

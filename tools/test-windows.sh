@@ -5,11 +5,6 @@
 # with openbox. Extra arguments go to ctest (for example -R unit).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
-build=$root/build-windows
 
-bash tools/install-deps.sh
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DVANU_WERROR=ON -DVANU_BUILD_TESTS=ON >/dev/null
-cmake --build "$build" -j"$(nproc)"
-tools/wine/with-display.sh ctest --test-dir "$build" --output-on-failure "$@"
+bash tools/build-windows.sh all >/dev/null
+tools/wine/with-display.sh ctest --test-dir build-windows --output-on-failure "$@"

@@ -6,26 +6,20 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "shell/windows/wide_text.h"
 #else
 #include <stdlib.h>
 #endif
 
 namespace vanu::testing {
 
-#ifdef _WIN32
-inline std::wstring widened(const std::string& utf8) {
-  const int size =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-  return wide;
-}
-#endif
-
 // `name` is ASCII, `value` UTF-8; a null `value` removes the variable.
 inline void set_environment_variable(const char* name, const char* value) {
 #ifdef _WIN32
-  SetEnvironmentVariableW(widened(name).c_str(), value ? widened(value).c_str() : nullptr);
+  const auto wide_name = shell::windows::to_wide(name).value();
+  const auto wide_value = shell::windows::to_wide(value ? value : "").value();
+  SetEnvironmentVariableW(wide_name.c_str(), value ? wide_value.c_str() : nullptr);
 #else
   if (value) {
     setenv(name, value, 1);

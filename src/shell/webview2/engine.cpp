@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "shell/origins.h"
-#include "shell/webview2/com_object.h"
 #include "shell/webview2/engine_call.h"
 #include "shell/webview2/engine_loader.h"
 #include "shell/webview2/environment_options.h"
@@ -64,18 +63,10 @@ Result<std::unique_ptr<Engine>> Engine::start(const std::string& identifier) {
   auto folder = user_data_folder(identifier);
   if (!folder) return folder.error();
 
-  struct Outcome : Completion {
-    ComPtr<ICoreWebView2Environment> environment;
-  };
-  auto outcome = std::make_shared<Outcome>();
-  const auto created = make_callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
-      IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-      [outcome](HRESULT result, ICoreWebView2Environment* made) {
-        outcome->result = result;
-        outcome->environment = ComPtr<ICoreWebView2Environment>::hold(made);
-        outcome->done = true;
-        return S_OK;
-      });
+  auto outcome = std::make_shared<CompletionWith<ICoreWebView2Environment>>();
+  const auto created =
+      record_completion<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+          IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, outcome);
   const auto options = make_environment_options(kBrowserArguments, private_schemes());
   const HRESULT started =
       loader.value().create_environment(folder.value(), options.get(), created.get());
@@ -84,8 +75,8 @@ Result<std::unique_ptr<Engine>> Engine::start(const std::string& identifier) {
   const HRESULT result = FAILED(started) ? started : outcome->result;
   if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return runtime_missing();
   if (!waited) return waited.error();
-  if (!outcome->environment) return Error{"the WebView2 environment was not created"};
-  return std::unique_ptr<Engine>(new Engine(std::move(outcome->environment)));
+  if (!outcome->value) return Error{"the WebView2 environment was not created"};
+  return std::unique_ptr<Engine>(new Engine(std::move(outcome->value)));
 }
 
 }  // namespace shell::webview2

@@ -49,24 +49,15 @@ EngineView::~EngineView() {
 }
 
 Result<void> EngineView::attach(HWND parent) {
-  struct Created : Completion {
-    ComPtr<ICoreWebView2Controller> controller;
-  };
-  auto created = std::make_shared<Created>();
-  const auto handler = make_callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-      IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-      [created](HRESULT result, ICoreWebView2Controller* controller) {
-        created->result = result;
-        created->controller = ComPtr<ICoreWebView2Controller>::hold(controller);
-        created->done = true;
-        return S_OK;
-      });
+  auto created = std::make_shared<CompletionWith<ICoreWebView2Controller>>();
+  const auto handler = record_completion<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+      IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, created);
   const HRESULT started =
       engine_.environment()->CreateCoreWebView2Controller(parent, handler.get());
   if (auto waited = wait_for("creating the browser view", started, *created); !waited) {
     return waited;
   }
-  controller_ = std::move(created->controller);
+  controller_ = std::move(created->value);
   if (!controller_ || FAILED(controller_->get_CoreWebView2(view_.put())) || !view_) {
     return Error{"the browser view has no engine view"};
   }
@@ -100,13 +91,8 @@ Result<void> EngineView::add_scripts(const std::vector<std::string>& sources) {
     if (!wide) return Error{"an initialization script is not valid UTF-8"};
     auto added = std::make_shared<Completion>();
     const auto handler =
-        make_callback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
-            IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
-            [added](HRESULT result, LPCWSTR) {
-              added->result = result;
-              added->done = true;
-              return S_OK;
-            });
+        record_completion<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+            IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, added);
     const HRESULT started =
         view_->AddScriptToExecuteOnDocumentCreated(wide->c_str(), handler.get());
     if (auto waited = wait_for("adding an initialization script", started, *added); !waited) {
