@@ -16,9 +16,12 @@ void DebugLog(std::string_view message) {
   if (!directory) return;
   auto file = shell::AppendOnlyFile::open(shell::join_path(*directory, kLogFileName));
   if (!file) return;
+  constexpr std::string_view kLineEnd = "\n";
+  // On a full disk the line is dropped whole rather than torn.
+  if (!file->reserve(kTag.size() + message.size() + kLineEnd.size())) return;
   // Three appends, no lock: concurrent writers may interleave between them,
   // but none overwrites another. An empty piece is not written at all.
-  for (const std::string_view piece : {kTag, message, std::string_view("\n")}) {
+  for (const std::string_view piece : {kTag, message, kLineEnd}) {
     if (!piece.empty() && !file->append(piece)) return;
   }
 }

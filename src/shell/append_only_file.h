@@ -21,6 +21,11 @@ class AppendOnlyFile {
   AppendOnlyFile(const AppendOnlyFile&) = delete;
   ~AppendOnlyFile();
 
+  // Makes room at the end for `bytes` more bytes, so that appends of that
+  // many do not run out of space halfway. False when the disk has no room;
+  // true where the system cannot reserve (the appends then find out).
+  bool reserve(std::size_t bytes);
+
   // One append of all the bytes. False when the system refused it.
   bool append(std::string_view bytes);
 

@@ -1,7 +1,9 @@
 #include "shell/gtk/engine_popup.h"
 
 #include "shell/callback_boundary.h"
+#include "shell/gtk/downloads.h"
 #include "shell/gtk/file_drop_guard.h"
+#include "shell/gtk/permission_prompt.h"
 
 namespace shell::gtk {
 namespace {
@@ -32,6 +34,8 @@ GtkWidget* new_engine_popup(WebKitWebView* opener) {
   g_signal_connect(view, "close", G_CALLBACK(on_popup_close), window);
   g_signal_connect(view, "drag-motion", G_CALLBACK(on_file_drag_motion), nullptr);
   g_signal_connect(view, "drag-drop", G_CALLBACK(on_file_drop), nullptr);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_unshowable_response), nullptr);
+  g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
   return view;
 }
 

@@ -2,9 +2,11 @@
 
 #include "shell/bridge_script.h"
 #include "shell/callback_boundary.h"
+#include "shell/gtk/downloads.h"
 #include "shell/gtk/engine_popup.h"
 #include "shell/gtk/file_drop_guard.h"
 #include "shell/gtk/icon_pixbuf.h"
+#include "shell/gtk/permission_prompt.h"
 
 namespace shell::gtk {
 namespace {
@@ -71,6 +73,7 @@ ShellWindow::ShellWindow(const WebContext& context, ViewLabels& labels, WindowSp
   gtk_container_add(GTK_CONTAINER(window_.get()), view_.get());
   labels_.add(WEBKIT_WEB_VIEW(view_.get()), spec_.label);
   init_signals();
+  follow_downloads(webkit_web_view_get_context(WEBKIT_WEB_VIEW(view_.get())));
   realize_fixed_frame();
   gtk_widget_show_all(window_.get());
   gtk_window_present(GTK_WINDOW(window_.get()));
@@ -82,12 +85,14 @@ ShellWindow::~ShellWindow() {
 }
 
 void ShellWindow::init_signals() {
+  signals_.connect(view_.get(), "decide-policy", G_CALLBACK(on_unshowable_response), nullptr);
   signals_.connect(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
   signals_.connect(view_.get(), "create", G_CALLBACK(on_create), this);
   signals_.connect(view_.get(), "load-changed", G_CALLBACK(on_load_changed), this);
   signals_.connect(view_.get(), "enter-fullscreen", G_CALLBACK(on_enter_fullscreen), this);
   signals_.connect(view_.get(), "drag-motion", G_CALLBACK(on_file_drag_motion), nullptr);
   signals_.connect(view_.get(), "drag-drop", G_CALLBACK(on_file_drop), nullptr);
+  signals_.connect(view_.get(), "permission-request", G_CALLBACK(on_permission_request), nullptr);
   signals_.connect(window_.get(), "delete-event", G_CALLBACK(on_delete_event), this);
   signals_.connect(window_.get(), "destroy", G_CALLBACK(on_destroy), this);
 }

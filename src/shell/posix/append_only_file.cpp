@@ -1,6 +1,7 @@
 #include "shell/append_only_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,9 +22,21 @@ AppendOnlyFile::~AppendOnlyFile() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
+bool AppendOnlyFile::reserve(std::size_t bytes) {
+  const int fd = static_cast<int>(handle_);
+  struct stat status {};
+  if (bytes == 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return true;
+  // Blocks past the end, the size unchanged: a full disk refuses them here,
+  // before a write could leave part of a line behind.
+  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, status.st_size, static_cast<off_t>(bytes)) == 0) {
+    return true;
+  }
+  return errno != ENOSPC && errno != EDQUOT && errno != EFBIG;
+}
+
 bool AppendOnlyFile::append(std::string_view bytes) {
-  // A regular file takes the whole write at once; the loop only covers a
-  // signal arriving mid-write, which may leave a short count.
+  // A short count (a signal mid-write, a disk that filled up) is followed by
+  // the rest; the first refusal ends the append.
   while (!bytes.empty()) {
     const ssize_t written = ::write(static_cast<int>(handle_), bytes.data(), bytes.size());
     if (written < 0) {

@@ -38,6 +38,11 @@ AppendOnlyFile::~AppendOnlyFile() {
   if (handle_ != -1) CloseHandle(as_handle(handle_));
 }
 
+// A write to a full disk fails whole here, so nothing needs reserving.
+bool AppendOnlyFile::reserve(std::size_t /*bytes*/) {
+  return true;
+}
+
 bool AppendOnlyFile::append(std::string_view bytes) {
   // A file takes all the bytes of one call; the loop covers a short count and
   // texts longer than one call can carry.
