@@ -272,21 +272,28 @@ class SavedDownloadsTest(DownloadTestCase):
 
 class BrokenDownloadTest(DownloadTestCase):
 
-    def test_a_dropped_connection_leaves_nothing_under_the_final_name(self):
+    def test_a_download_that_does_not_complete_leaves_nothing_under_its_name(self):
         folder, env = self.private_folder()
         program, window = self.start_on_page(env)
-        self.download(window, "/drop?name=broken.bin")
-        self.assertTrue(self.site.drops_started.acquire(timeout=PATIENCE))
-        self.wait_for_notice(program, window)
-        # While the bytes come in, they are not under the final name.
-        harness.wait_until(lambda: os.path.isdir(folder) and os.listdir(folder), PATIENCE,
-                           "the download to begin writing")
-        self.assertNotIn("broken.bin", os.listdir(folder))
-        self.desktop.screenshot("notice-while-downloading.png")
-        self.site.release.set()
-        # The broken download is gone without a trace.
-        self.wait_for_files(folder, [])
-        self.desktop.screenshot("notice-after-failure.png")
+        for way in ("cancelled in the notice", "dropped by the server"):
+            with self.subTest(way):
+                self.download(window, "/drop?name=broken.bin")
+                self.assertTrue(self.site.drops_started.acquire(timeout=PATIENCE))
+                notice = self.wait_for_notice(program, window)
+                # While the bytes come in, they are not under the final name.
+                harness.wait_until(lambda: os.path.isdir(folder) and os.listdir(folder),
+                                   PATIENCE, "the download to begin writing")
+                self.assertNotIn("broken.bin", os.listdir(folder))
+                self.desktop.screenshot(f"notice-while-{way.split()[0]}.png")
+                if way == "cancelled in the notice":
+                    # The running download's button, bottom right in the notice.
+                    _, _, width, height = self.desktop.geometry(notice)
+                    self.click(notice, width - 45, height - 28)
+                else:
+                    self.site.release.set()
+                # The download is gone without a trace.
+                self.wait_for_files(folder, [])
+                self.desktop.screenshot(f"notice-after-{way.split()[0]}.png")
         # The same name is still free: a whole download takes it unnumbered.
         self.download(window, "/att?name=broken.bin")
         self.wait_for_files(folder, ["broken.bin"])

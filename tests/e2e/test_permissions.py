@@ -9,11 +9,14 @@ port). Screenshots land in VANU_E2E_ARTIFACTS.
 """
 
 import re
+import subprocess
+import time
 import unittest
 
 import harness
 import page_site
-from observers import PATIENCE, SETTLE, SITE_PORT, ProgramTestCase, close_shared_desktop
+from observers import (PATIENCE, SETTLE, SITE_PORT, ProgramTestCase, close_shared_desktop,
+                       picture_difference)
 
 START_URL = f"http://127.0.0.1:{SITE_PORT}/exeIndex.php"
 OTHER_ORIGIN = f"http://localhost:{SITE_PORT}"
@@ -42,6 +45,22 @@ async function ask(wanted) {{
 document.getElementById("ask").onclick = () => ask({ask});
 </script>"""
 PERMISSION_DENIED = "error 1"
+# A GTK dialog of the same kind, texts and buttons, to compare the prompt with:
+#   python3 -c REFERENCE_PROMPT QUESTION
+REFERENCE_PROMPT = """
+import sys
+import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk
+dialog = Gtk.MessageDialog(message_type=Gtk.MessageType.QUESTION, buttons=Gtk.ButtonsType.NONE,
+                           text=sys.argv[1], secondary_text="是否允许？")
+dialog.set_title("权限请求")
+dialog.add_buttons("拒绝", Gtk.ResponseType.REJECT, "允许", Gtk.ResponseType.ACCEPT)
+dialog.set_default_response(Gtk.ResponseType.REJECT)
+dialog.connect("delete-event", lambda *_: True)
+dialog.present()
+Gtk.main()
+"""
 
 
 class PermissionTestCase(ProgramTestCase):
@@ -85,6 +104,29 @@ class PermissionTestCase(ProgramTestCase):
                 return prompts[count_before]
             return None
         return harness.wait_until(new_prompt, PATIENCE, "a permission prompt")
+
+    def assert_prompt_reads(self, prompt, question, name):
+        """The prompt's texts are drawn, not readable: a GTK dialog with the
+        expected ones must look the same, down to the pixel."""
+        reference = subprocess.Popen(
+            ["/usr/bin/python3", "-c", REFERENCE_PROMPT, question],
+            env=self.desktop.env(**harness.ENGINE_ENV), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, start_new_session=True)
+        self.addCleanup(harness.end_process_group, reference)
+        expected_window = harness.wait_until(
+            lambda: self.desktop.visible_windows_of(reference.pid), PATIENCE,
+            "the reference prompt")[0]
+        pictures = []
+        # No button under the pointer: a hovered one is drawn lighter.
+        self.desktop.x("xdotool", "mousemove", "--sync", "0", "0")
+        for window, suffix in ((prompt, ""), (expected_window, "-reference")):
+            self.desktop.x("xdotool", "windowactivate", "--sync", str(window))
+            time.sleep(SETTLE)  # the focus change redraws the dialog
+            pictures.append(self.desktop.screenshot(f"{name}{suffix}.png", window))
+        harness.end_process_group(reference)
+        difference = picture_difference(*pictures)
+        self.assertIsNotNone(difference, f"sizes differ: {pictures[0].size}, {pictures[1].size}")
+        self.assertLess(difference, 1.0)
 
     def answer(self, prompt, way):
         """A click on one of the prompt's buttons, Deny on the left and Allow on
@@ -146,11 +188,15 @@ class AnswersTest(PermissionTestCase):
                 self.home = self.fresh_home()
                 program, window = self.start_on_page()
                 self.ask(window)
-                self.answer(self.wait_prompt(program, 0), notifications)
+                prompt = self.wait_prompt(program, 0)
+                self.assert_prompt_reads(prompt, "127.0.0.1 请求显示通知",
+                                         f"prompt-{notifications}-notifications")
+                self.answer(prompt, notifications)
                 self.assertEqual(self.wait_report(program, "/exeIndex.php", "notifications"),
                                  notified)
                 prompt = self.wait_prompt(program, 1)
-                self.desktop.screenshot(f"prompt-{geolocation}-location.png")
+                self.assert_prompt_reads(prompt, "127.0.0.1 请求获取您的位置",
+                                         f"prompt-{geolocation}-location")
                 self.answer(prompt, geolocation)
                 seen = self.wait_report(program, "/exeIndex.php", "geolocation")
                 self.assertTrue(located(seen), seen)
@@ -168,7 +214,10 @@ class AnswersTest(PermissionTestCase):
                 # remembering anything.
                 self.follow_link(program, window, f"{OTHER_ORIGIN}/other")
                 self.ask(window)
-                self.answer(self.wait_prompt(program, 2), "Escape")
+                prompt = self.wait_prompt(program, 2)
+                if notifications == "allow":
+                    self.assert_prompt_reads(prompt, "localhost 请求获取您的位置", "prompt-other-site")
+                self.answer(prompt, "Escape")
                 self.assertEqual(self.wait_report(program, "/other", "geolocation"),
                                  PERMISSION_DENIED)
                 self.assertEqual(len(self.prompts_ever(program)), 3)
