@@ -12,6 +12,7 @@ import os
 import re
 import signal
 import subprocess
+import threading
 import time
 import unittest
 
@@ -295,6 +296,40 @@ class EngineEndTest(LoadFailureTestCase):
         self.assertEqual(lines[shown:], [f"[page:started] {START_URL}",
                                          f"[page:finished] {START_URL}"] * 2, lines)
         self.assertEqual(messages(program).count(f"[nav] {START_URL}"), 3)
+
+
+class CancelledLoadTest(LoadFailureTestCase):
+
+    def test_a_load_given_up_for_another_is_no_failure(self):
+        slow_asked = threading.Event()
+        release = threading.Event()
+        self.addCleanup(release.set)
+        # The start page sets out for /slow, whose answer is held back, and
+        # goes to /landing instead at a key press.
+        start = (b"<!doctype html><body style='background:#2e7d32'><script>"
+                 b"addEventListener('keydown', function () { location.href = '/landing'; });"
+                 b"location.href = '/slow';</script>")
+
+        def respond(path, query, headers):
+            if path == "/slow":
+                slow_asked.set()
+                release.wait(PATIENCE)
+                return SITE_PAGE, []
+            return (SITE_PAGE if path == "/landing" else start), []
+        self.serve(respond)
+        program = self.start()
+        window = program.main_window()
+        landing = f"http://127.0.0.1:{SITE_PORT}/landing"
+        harness.wait_until(slow_asked.is_set, PATIENCE, "the request for /slow")
+        self.click(window, 400, 500)
+        self.desktop.x("xdotool", "key", "a")
+        program.wait_for_log_line(re.escape(f"[page:finished] {landing}") + "$", PATIENCE)
+        self.wait_for_site(window, "landing")
+        slow = f"http://127.0.0.1:{SITE_PORT}/slow"
+        lines = page_lines(program)
+        self.assertEqual(lines[lines.index(f"[page:started] {slow}"):],
+                         [f"[page:started] {slow}", f"[page:finished] {slow}",
+                          f"[page:started] {landing}", f"[page:finished] {landing}"])
 
 
 class PrivateErrorPageTest(LoadFailureTestCase):
