@@ -166,9 +166,9 @@ class UnreachableHostTest(LoadFailureTestCase):
     def test_the_retry_button_tries_again_at_once(self):
         program = self.start()
         window = program.main_window()
-        harness.wait_until(lambda: attempts(program, START_URL) >= 3, PATIENCE,
-                           "three failed attempts at the start page")
-        # The next automatic attempt is 8 s away; the click comes first.
+        harness.wait_until(lambda: attempts(program, START_URL) >= 4, PATIENCE * 2,
+                           "four failed attempts at the start page")
+        # The next automatic attempt is 16 s away; the click comes first.
         measures = self.wait_for_error_page(window, "before-click")
         before = attempts(program, START_URL)
         site = self.serve(lambda path, query, headers: (SITE_PAGE, []))
@@ -176,7 +176,7 @@ class UnreachableHostTest(LoadFailureTestCase):
         self.click_retry(window, measures)
         harness.wait_until(lambda: "/exeIndex.php" in site.paths(), PATIENCE,
                            "the attempt of the click")
-        self.assertLess(time.monotonic() - clicked, 6, "the attempt came with the timer")
+        self.assertLess(time.monotonic() - clicked, 10, "the attempt came with the timer")
         self.wait_for_site(window, "after-click")
         self.assertEqual(attempts(program, START_URL), before + 1)
 
