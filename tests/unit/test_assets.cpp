@@ -299,6 +299,7 @@ INSTANTIATE_TEST_SUITE_P(Files, PackagedAsset,
                          testing::Values(PackagedFile{"splash.html", kHtml},
                                          PackagedFile{"index.html", kHtml},
                                          PackagedFile{"toolbar.html", kHtml},
+                                         PackagedFile{"error.html", kHtml},
                                          PackagedFile{"startup.png", kPng}));
 
 TEST(PackagedAssets, HoldEveryFileOfTheFrontendFolder) {

@@ -65,7 +65,8 @@ ShellWindow::ShellWindow(const WebContext& context, ViewLabels& labels, WindowSp
       labels_(labels),
       scripts_(new_script_set(spec_.initialization_scripts)),
       window_(hold(new_toplevel(spec_))),
-      view_(hold(context.new_view(scripts_.get()))) {
+      view_(hold(context.new_view(scripts_.get()))),
+      failures_(WEBKIT_WEB_VIEW(view_.get()), packaged_error_page(context.assets())) {
   if (!spec_.resizable) {
     // A window that cannot be resized takes the size its content asks for.
     gtk_widget_set_size_request(view_.get(), spec_.inner_size.width, spec_.inner_size.height);
@@ -164,16 +165,19 @@ GtkWidget* ShellWindow::on_create(WebKitWebView* view, WebKitNavigationAction* a
 
 void ShellWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, ShellWindow* self) {
   at_callback_boundary("the page-load handler", [&] {
-    if (!self->spec_.on_page_load) {
+    const char* uri = webkit_web_view_get_uri(view);
+    std::string url = uri != nullptr ? uri : "";
+    if (event == WEBKIT_LOAD_STARTED && !self->navigating_to_.empty()) {
+      url = self->navigating_to_;
+    }
+    const std::optional<std::string> reported = self->failures_.page_load(event, std::move(url));
+    if (!reported || !self->spec_.on_page_load) {
       return;
     }
-    const char* uri = webkit_web_view_get_uri(view);
-    const std::string current = uri != nullptr ? uri : "";
     if (event == WEBKIT_LOAD_STARTED) {
-      const std::string& url = self->navigating_to_.empty() ? current : self->navigating_to_;
-      self->spec_.on_page_load({PageLoadEvent::Stage::Started, url});
+      self->spec_.on_page_load({PageLoadEvent::Stage::Started, *reported});
     } else if (event == WEBKIT_LOAD_FINISHED) {
-      self->spec_.on_page_load({PageLoadEvent::Stage::Finished, current});
+      self->spec_.on_page_load({PageLoadEvent::Stage::Finished, *reported});
     }
   });
 }

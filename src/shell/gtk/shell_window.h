@@ -10,6 +10,7 @@
 
 #include "shell/backend.h"
 #include "shell/gtk/glib_ptr.h"
+#include "shell/gtk/load_failure.h"
 #include "shell/gtk/signal_connections.h"
 #include "shell/gtk/view_labels.h"
 #include "shell/gtk/web_context.h"
@@ -54,6 +55,7 @@ class ShellWindow final : public NativeWindow {
   GObjectPtr<WebKitUserContentManager> scripts_;
   GObjectPtr<GtkWidget> window_;
   GObjectPtr<GtkWidget> view_;
+  LoadFailurePages failures_;
   SignalConnections signals_;  // last, so it disconnects while the widgets are still held
 };
 

@@ -30,6 +30,8 @@ class WebContext {
   // must outlive it.
   void serve_bridge(const ViewLabels& labels, BackendHost& host);
 
+  const AssetTable& assets() const { return assets_; }
+
  private:
   AssetTable assets_;  // read by the scheme handler for the context's lifetime
   GObjectPtr<WebKitWebContext> context_;

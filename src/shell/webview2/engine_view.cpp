@@ -136,6 +136,13 @@ void EngineView::connect_events() {
           })
           .get(),
       &token);
+  view_->add_ProcessFailed(make_callback<ICoreWebView2ProcessFailedEventHandler>(
+                               IID_ICoreWebView2ProcessFailedEventHandler,
+                               [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+                                 return on_process_failed(args);
+                               })
+                               .get(),
+                           &token);
   view_->add_WebResourceRequested(
       make_callback<ICoreWebView2WebResourceRequestedEventHandler>(
           IID_ICoreWebView2WebResourceRequestedEventHandler,
@@ -195,6 +202,19 @@ HRESULT EngineView::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args
   if (url.empty()) url = "about:blank";
   if (on_new_window_ && on_new_window_(url) != NewWindowResponse::Allow) {
     args->put_Handled(TRUE);
+  }
+  return S_OK;
+}
+
+// When the page's render process dies, the engine puts its own error page in
+// a new one and stops there. The view reloads the page, except after a second
+// death in a short time, when the engine's page waits for the user.
+HRESULT EngineView::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind = COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
+  args->get_ProcessFailedKind(&kind);
+  if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED &&
+      render_process_ends_.reload_after_end(EngineEndGuard::Clock::now())) {
+    view_->Reload();
   }
   return S_OK;
 }

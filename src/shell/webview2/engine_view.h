@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/engine_end_guard.h"
 #include "shell/webview2/com_ptr.h"
 #include "shell/webview2/engine.h"
 #include "shell/webview2/resource_requests.h"
@@ -41,6 +42,7 @@ class EngineView {
   HRESULT on_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args, bool top_level);
   HRESULT on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args);
   HRESULT on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args);
+  HRESULT on_process_failed(ICoreWebView2ProcessFailedEventArgs* args);
 
   Engine& engine_;
   const NavigationHandler on_navigation_;
@@ -52,6 +54,7 @@ class EngineView {
   // The address of each top-level navigation in flight, by the engine's id:
   // its completion reports no address of its own.
   std::map<UINT64, std::string> navigations_;
+  EngineEndGuard render_process_ends_;
 };
 
 }  // namespace shell::webview2

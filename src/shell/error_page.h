@@ -1,0 +1,34 @@
+// The shell's own page for a view that could not show what it was sent to:
+// what went wrong, and whether and when the view tries again.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+enum class LoadFailureKind {
+  Cancelled,    // replaced by another navigation, refused by policy, turned into a download
+  Unreachable,  // no network, unknown host, connection refused, reset or timed out
+  Insecure,     // the TLS connection or the site's certificate failed
+  Failed,       // any other load error of the engine
+  EngineEnded,  // the engine's web process died under the page
+};
+
+struct ErrorPage {
+  LoadFailureKind kind = LoadFailureKind::Failed;
+  std::string url;     // the address the page tries again
+  std::string detail;  // the engine's own description, for the curious
+  // When the view tries again by itself; never for an insecure site, whose
+  // certificate will not get better by waiting.
+  std::optional<std::chrono::milliseconds> retry_in;
+};
+
+// The error page `page_template` filled in for `page`: its marker
+// __VANU_FAILURE__ becomes a script object literal that no address or engine
+// text can break out of.
+std::string error_page_html(std::string_view page_template, const ErrorPage& page);
+
+}  // namespace shell
