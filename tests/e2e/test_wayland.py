@@ -72,7 +72,9 @@ class WaylandTest(unittest.TestCase):
         control = self.resizable_window()
         before = self.desktop.size(control)
         self.desktop.command(f"con_id={window}", "resize set 1000 px 1200 px")
-        self.assertTrue(self.desktop.command(f"con_id={control}", "resize set 500 px 400 px"))
+        # Whole on the screen, beside the page, where its picture can be measured.
+        self.assertTrue(self.desktop.command(
+            f"con_id={control}", "resize set 500 px 400 px, move position 20 px 1000 px"))
         resized = harness.wait_until(
             lambda: self.desktop.size(control) != before and self.desktop.size(control),
             PATIENCE, "sway to resize the resizable window")

@@ -13,11 +13,12 @@ screenshots, wtype a virtual keyboard.
 
 The headless seat has no keyboard of its own. A wtype that waits all along
 gives it one before any client starts, so that every client has its keyboard
-from the start. wtype builds its keymap from the keys named, in order: every
-wtype here names the same keys first, so all of them share one keymap, and
-a key press never comes with a keymap that GTK's key bindings have not seen.
-The last key of such a keymap never reaches GTK's key bindings, hence a
-spare one at the end.
+from the start. wtype builds its keymap from the keys it is given, in order,
+and a press that came with a keymap other than the one a GTK window started
+with reached the window but not its key bindings (Escape did not close a
+dialog). So every wtype here names the same keys first, releasing them, and
+all of them share one keymap. GTK did not act on the last key of such a
+keymap either (Return, when it came last), hence a spare one at the end.
 """
 
 import glob
@@ -70,7 +71,7 @@ class WaylandDesktop:
                                           stdout=stderr, stderr=stderr, start_new_session=True)
         self.wayland_display, self.swaysock = harness.wait_until(
             self._sockets, 30, "sway's Wayland and IPC sockets")
-        harness.wait_until(lambda: self._outputs_active(), 30, "sway's output")
+        harness.wait_until(self._outputs_active, 30, "sway's output")
         # A day's wait, for as long as the desktop runs.
         self._keyboard = subprocess.Popen(["wtype", *KEYMAP, "-s", "86400000"], env=self.env(),
                                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
