@@ -22,12 +22,14 @@ packages=(
   python3-xlib
   # packaging tests: desktop entry, AppStream metadata, Windows resources
   desktop-file-utils appstream binutils-mingw-w64-x86-64 lintian
-  # page-script tests in Chromium (tests/chromium). Node.js 20 and its npm
-  # come with the machine (NodeSource's build, newer than Debian's 18), so
-  # Debian's nodejs and npm are not listed: installing them would conflict.
+  # page-script tests in Chromium (tests/chromium); Node.js is added below
   chromium
   # page-script end-to-end tests: each runs in a private network namespace
   iproute2
+  # Wayland tests: a headless compositor, its screenshots, a virtual keyboard
+  sway grim wtype
+  # tools/under-cpu-load.sh: busy processors beside a test run
+  stress-ng
   # video: the engine's GStreamer decoders for H.264/AAC/MP3 (libav) and the
   # MSE/HLS parsers and AV1 (bad); PulseAudio's null sink gives headless
   # playback a clock that runs at real speed; ffmpeg makes the test media
@@ -42,6 +44,16 @@ packages=(
   # preloader, and Wine's own fonts for dialogs
   wine64 wine64-preloader fonts-wine
 )
+
+# Node.js and npm for the Chromium tests' playwright-core and the video tests'
+# player: Debian's (Node 18) when the machine has no Node; a Node installed
+# otherwise (NodeSource's 20, say, which brings its own npm) is left alone,
+# since Debian's nodejs would replace it.
+if ! command -v node >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+elif ! command -v npm >/dev/null 2>&1; then
+  packages+=(npm)
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
   sudo=sudo

@@ -16,7 +16,7 @@ shift 2
 
 for tool in node npm; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "tools/npm-ci.sh: $tool not found (Node.js 20 or later is needed)" >&2
+    echo "tools/npm-ci.sh: $tool not found (Node.js 18 or later is needed; tools/install-deps.sh installs it)" >&2
     exit 1
   fi
 done

@@ -121,8 +121,9 @@ def check_tree(case, usr, source_dir, version):
         case.assertEqual({icon.stem for icon in icons}, {entry["Icon"]})
         case.assertEqual(entry["Icon"], IDENTIFIER)
     with case.subTest("the desktop entry matches the window"):
-        # GTK takes the window's class name from the program's file name.
-        case.assertEqual(entry["StartupWMClass"], PROGRAM)
+        # The program names its windows after its identifier (the X11 class
+        # and the Wayland app id), as the entry's own name does.
+        case.assertEqual(entry["StartupWMClass"], IDENTIFIER)
     with case.subTest("the desktop entry shows the product name"):
         case.assertEqual((entry["Name"], entry["Name[zh_CN]"]), ("瓦努", "瓦努"))
 

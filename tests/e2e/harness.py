@@ -210,22 +210,29 @@ class Desktop:
         value = self.prop(window, "_NET_FRAME_EXTENTS")
         return tuple(int(v) for v in value.split(",")) if value else (0, 0, 0, 0)
 
-    def drag(self, start, end, steps=20):
+    def drag(self, start, end, steps=20, begun=None, answered=None):
         """A left-button drag from one screen point to another, moved in
-        steps so that both ends see the pointer pass."""
+        steps so that both ends see the pointer pass; each move waits until
+        the pointer is there. `begun` and `answered` are states of the drag
+        that it waits for when given: the drag has begun (after the steps),
+        and the target has answered for the end point (before the button is
+        released). The button is released also when a wait fails."""
         (x0, y0), (x1, y1) = start, end
-        self.x("xdotool", "mousemove", str(x0), str(y0))
-        time.sleep(0.2)
+        self.x("xdotool", "mousemove", "--sync", str(x0), str(y0))
         self.x("xdotool", "mousedown", "1")
-        time.sleep(0.2)
-        for step in range(1, steps + 1):
-            self.x("xdotool", "mousemove", str(x0 + (x1 - x0) * step // steps),
-                   str(y0 + (y1 - y0) * step // steps))
-            time.sleep(0.05)
-        time.sleep(0.5)
-        self.x("xdotool", "mousemove", str(x1 + 2), str(y1 + 2))
-        time.sleep(0.5)
-        self.x("xdotool", "mouseup", "1")
+        try:
+            for step in range(1, steps + 1):
+                self.x("xdotool", "mousemove", "--sync", str(x0 + (x1 - x0) * step // steps),
+                       str(y0 + (y1 - y0) * step // steps))
+            if begun:
+                wait_until(begun, 10, "the drag to begin", interval=0.02)
+            # One move more once the drag is under way: the target hears of
+            # the end point whatever the drag began with.
+            self.x("xdotool", "mousemove", "--sync", str(x1 + 2), str(y1 + 2))
+            if answered:
+                wait_until(answered, 10, "the drop target to answer", interval=0.02)
+        finally:
+            self.x("xdotool", "mouseup", "1")
 
     def request_close(self, window):
         """What the title-bar close button does: a _NET_CLOSE_WINDOW request,
@@ -338,7 +345,8 @@ class DragSource:
         self.process = subprocess.Popen(
             ["/usr/bin/python3", self.SCRIPT, kind, value], env=desktop.env(**ENGINE_ENV),
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, start_new_session=True)
-        threading.Thread(target=self._read_events, daemon=True).start()
+        self._reader = threading.Thread(target=self._read_events, daemon=True)
+        self._reader.start()
         try:
             self.window = wait_until(self._window, 20, "the drag source window")
             desktop.x("xdotool", "windowmove", "--sync", str(self.window), "40", "40")
@@ -356,19 +364,32 @@ class DragSource:
         windows = self.desktop.visible_windows_of(self.process.pid)
         return windows[0] if windows else None
 
-    def drag_to(self, target):
-        """Drags from the middle of the window to `target`; true when a drag
-        left the window and is over."""
+    def drag_to(self, target, window, accepted=False):
+        """Drags from the middle of the window to the point `target` and
+        drops there once the drag is over `window` (the X window there) and,
+        if `accepted`, that window has accepted it; true when a drag left the
+        window, got there and is over."""
         x, y, width, height = self.desktop.geometry(self.window)
-        self.desktop.drag((x + width // 2, y + height // 2), target)
+
+        def arrived():
+            over = [int(e.split()[1]) for e in self.events if e.startswith("over ")]
+            actions = [int(e.split()[1]) for e in self.events if e.startswith("action ")]
+            return (over and over[-1] == window and
+                    (not accepted or (actions and actions[-1] != 0)))
+
         try:
+            self.desktop.drag((x + width // 2, y + height // 2), target,
+                              begun=lambda: "begin" in self.events, answered=arrived)
             wait_until(lambda: "end" in self.events, 10, "the drag to end")
         except TimeoutError:
             return False
-        return "begin" in self.events
+        return True
 
     def close(self):
         end_process_group(self.process)
+        # The reader ends at the end of the output, then the pipe can go.
+        self._reader.join(10)
+        self.process.stdout.close()
 
 
 class LoopbackSite:

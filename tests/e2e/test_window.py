@@ -22,6 +22,7 @@ import harness
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 WINDOW_ICON_PNG = os.path.join(REPO, "icons", "512x512.png")
+DESKTOP_ENTRY = os.path.join(REPO, "packaging", "linux", "com.vanu.app.desktop")
 TITLE = "瓦努"
 INNER_SIZE = (800, 1000)
 # The start page of the test build.
@@ -66,6 +67,13 @@ class WindowAtStartTest(ProgramTestCase):
                 window = program.main_window()
                 self.assertEqual(self.desktop.size(window), physical)
                 program.close()
+
+    def test_window_class_is_the_one_the_desktop_entry_names(self):
+        # On X11, docks and task bars find the entry, and its icon, by WM_CLASS.
+        program = self.start()
+        window = program.main_window()
+        instance, _ = re.findall(r'"([^"]*)"', self.desktop.prop(window, "WM_CLASS"))
+        self.assertEqual(instance, desktop_entry()["StartupWMClass"])
 
     def test_comes_up_focused_and_neither_maximized_nor_full_screen(self):
         program = self.start()
@@ -258,26 +266,34 @@ class FileDropTest(ProgramTestCase):
             f.write("a file from the desktop\n")
 
         # Plain text goes to the page, which shows that a drag gets there.
-        harness.wait_until(lambda: self.drag_from_source("text", "plain words", target) and
-                           self.drops_within(site, 5), 60, "a text drop to reach the page",
-                           interval=0)
-        self.assertNotIn("Files", self.drops(site)[0]["types"])
-
-        self.assertTrue(self.drag_from_source("files", dropped_file, target))
-        time.sleep(2 * SETTLE)
-        self.assertEqual(len(self.drops(site)), 1, self.drops(site))
+        self.drop_text(site, target, window, drops=1)
+        self.assertTrue(self.drag_from_source("files", dropped_file, target, window))
+        # Drops reach the page in order: once a text drop after the file's
+        # has arrived, the file's would have too.
+        self.drop_text(site, target, window, drops=2)
+        self.assertEqual(len(self.drops(site)), 2, self.drops(site))
+        for drop in self.drops(site):
+            self.assertNotIn("Files", drop["types"])
+            self.assertEqual(drop["files"], "0")
         self.assertFalse([line for line in program.log_lines() if "[nav] file:" in line])
 
-    def drag_from_source(self, kind, value, target):
+    def drop_text(self, site, target, window, drops):
+        """Drops text on the page until the page has seen `drops` drops."""
+        harness.wait_until(
+            lambda: self.drag_from_source("text", "plain words", target, window, accepted=True)
+            and self.drops_within(site, drops, 5), 60, "a text drop to reach the page",
+            interval=0)
+
+    def drag_from_source(self, kind, value, target, window, accepted=False):
         source = harness.DragSource(self.desktop, kind, value)
         try:
-            return source.drag_to(target)
+            return source.drag_to(target, window, accepted)
         finally:
             source.close()
 
-    def drops_within(self, site, timeout):
+    def drops_within(self, site, drops, timeout):
         try:
-            return harness.wait_until(lambda: self.drops(site), timeout, "a drop")
+            return harness.wait_until(lambda: len(self.drops(site)) >= drops, timeout, "a drop")
         except TimeoutError:
             return None
 
@@ -367,6 +383,12 @@ class NoZoomNoDeveloperToolsTest(ProgramTestCase):
     @staticmethod
     def reports(site, what):
         return [q for p, q, _ in site.requests if p == "/report" and q.get("what") == what]
+
+
+def desktop_entry():
+    """The keys of the installed desktop entry's main group."""
+    with open(DESKTOP_ENTRY, encoding="utf-8") as f:
+        return dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
 
 
 def tone_wav():

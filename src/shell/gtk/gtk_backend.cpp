@@ -10,6 +10,9 @@
 namespace shell {
 
 Result<std::unique_ptr<Backend>> create_backend(Context context, BackendHost& host) {
+  // GTK names every window after the program: the Wayland app id and the X11
+  // WM_CLASS. Desktops find the desktop entry, and with it the icon, by them.
+  g_set_prgname(context.config.identity.identifier.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display =
         gdk_get_display_arg_name() ? gdk_get_display_arg_name() : g_getenv("DISPLAY");
