@@ -202,9 +202,14 @@ class SavedDownloadsTest(DownloadTestCase):
             self.assertEqual(self.read(os.path.join(folder, name)), PAYLOAD, name)
         self.assertEqual(self.notices(program), [notice])
         self.desktop.screenshot("notice-after-two.png")
-        # Nothing was opened, the page is where it was, the program runs on.
+        # Nothing was opened, the page is where it was, the program runs on:
+        # each download's load ends under its own address and the start page
+        # is not loaded again.
         self.assertIsNone(program.process.poll())
-        self.assertEqual(program.log_lines()[-1], f"[native] [page:finished] {START_URL}")
+        attachment = urllib.parse.urljoin(START_URL, "/att?name=report.pdf")
+        lines = program.log_lines()
+        self.assertEqual(lines[-1], f"[native] [page:finished] {attachment}")
+        self.assertEqual(lines.count(f"[native] [page:started] {START_URL}"), 1)
 
     def test_every_kind_of_download_lands_in_the_folder_under_a_safe_name(self):
         # No user-dirs.dirs: the folder is ~/Downloads, made on first use.
