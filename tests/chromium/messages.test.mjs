@@ -45,17 +45,18 @@ test('FRAME-EL lists the top window\'s frame elements in document order, after I
   const ctx = await openContext(h, { inject: false });
   const page = await openPage(ctx, token, 'frames-el.html');
   // Run the script over a document that already has its frames. A recording
-  // fetch, in place before the script starts, shows the order of sending.
-  const sent = await page.evaluate((script) => {
+  // fetch, in place before the script starts, shows the order of sending; the
+  // last start-up message ends the recording.
+  const sent = await page.evaluate((script) => new Promise((resolve) => {
     const order = [];
     const engineFetch = window.fetch;
     window.fetch = function (url, init) {
       order.push(init.body);
+      if (init.body.includes('FULLSCREEN-FIX installed')) resolve(order);
       return engineFetch.call(window, url, init);
     };
     (0, eval)(script);
-    return order;
-  }, SCRIPT);
+  }), SCRIPT);
   const p = `[TOP:/u/${token}/frames-el.html] `;
   const expected = [
     p + 'INJECTED',

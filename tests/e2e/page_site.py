@@ -10,7 +10,9 @@
   with a redirect to the page a test chose; every page carries page_watch.js
   first, which reports what happens inside the page as probes;
   /e2e/page_script.js is the page script's source, for pages that run it
-  again; /e2e/frame?src=URL holds URL in an iframe that may not go full screen.
+  again; /e2e/frame?src=URL holds URL in an iframe that may not go full screen;
+  /e2e/leave clicks its button while it loads and goes on to landing.html
+  before its load is over (an image of it is held back).
 - BeaconLog: tools/beacon-log on 127.0.0.1:8769, its messages read back with
   the channel that carried each (sendBeacon or fetch).
 """
@@ -40,6 +42,12 @@ BEACON_PORT = 8769  # fixed in the page script
 SITE_PORT = harness.SITE_PORT
 NAMESPACE_MARK = "VANU_E2E_PRIVATE_NETWORK"
 WATCH_TAG = b'<script src="/e2e/watch.js"></script>'
+# A page that makes a message and is gone before its load is over: the image
+# is held back by the site for 30 s, the click and the navigation come at once.
+LEAVE_PAGE = ('<!DOCTYPE html><html><head><meta charset="utf-8"><title>leave</title></head>'
+              '<body><button id="bye">再见</button><img src="../slow?ms=30000&amp;page=blank.html">'
+              '<script>document.getElementById("bye").click();'
+              'location.replace("../landing.html");</script></body></html>').encode()
 # Time for stray late messages to show up before counting.
 SETTLE = 1.0
 
@@ -69,6 +77,8 @@ class WatchedSiteHandler(server.SiteHandler):
             self._source(PAGE_SCRIPT)
         elif path == "/e2e/frame":
             self._frame(query)
+        elif path == "/e2e/leave":
+            self._answer(200, LEAVE_PAGE, "text/html; charset=utf-8")
         else:
             super().do_GET()
 

@@ -108,22 +108,40 @@
   function rerun(mode) {
     var before = {open: window.open, styles: styleCount()};
     var sent = [];
-    if (mode === 'fresh') {
-      // A fresh instance, whose sending order is recorded: the copy takes the
-      // window's fetch when it starts, so it takes this recording one.
-      var engineFetch = window.fetch;
-      window.fetch = function (url, init) {
-        sent.push(init.body);
-        return call(engineFetch, window, [url, init]);
-      };
-      delete window.__vanuInit;
-    }
-    var script = call(natives.createElement, document, ['script']);
-    script.src = '/e2e/page_script.js';
-    script.onload = function () {
+    var done = function () {
       report('rerun', {mode: mode, sent: sent, sameOpen: window.open === before.open,
                        stylesBefore: before.styles, stylesAfter: styleCount()});
     };
+    var script = call(natives.createElement, document, ['script']);
+    if (mode === 'fresh') {
+      // A fresh instance, whose sending is recorded channel by channel: the
+      // copy takes the window's fetch, Blob and sendBeacon when it starts, so
+      // it takes these recording ones. It reports once its last start-up
+      // message has left on its last channel.
+      var engineFetch = window.fetch;
+      var EngineBlob = window.Blob;
+      var engineBeacon = navigator.sendBeacon;
+      window.Blob = function (parts, options) {
+        var blob = new EngineBlob(parts, options);
+        blob.vanuText = String(parts[0]);
+        return blob;
+      };
+      navigator.sendBeacon = function (url, blob) {
+        sent.push(['beacon', blob.vanuText]);
+        return call(engineBeacon, navigator, [url, blob]);
+      };
+      window.fetch = function (url, init) {
+        sent.push(['fetch', init.body]);
+        if (init.body.indexOf('FULLSCREEN-FIX installed') >= 0) {
+          done();
+        }
+        return call(engineFetch, window, [url, init]);
+      };
+      delete window.__vanuInit;
+    } else {
+      script.onload = done;
+    }
+    script.src = '/e2e/page_script.js';
     call(natives.appendChild, document.head || document.documentElement, [script]);
   }
 

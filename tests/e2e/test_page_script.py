@@ -209,7 +209,9 @@ class ScriptRunTest(page_site.PageTestCase):
             p + "FRAME-EL #3 src=(empty) id= name=",
             p + "FULLSCREEN-FIX installed @" + run.path("frames-el.html"),
         ]
-        self.assertEqual(rerun["sent"], expected)
+        # In order, each message as a beacon and then as a fetch.
+        self.assertEqual(rerun["sent"], [[channel, m] for m in expected
+                                         for channel in ("beacon", "fetch")])
         # INJECTED and FULLSCREEN-FIX come from both instances: the one the
         # program ran at the document's creation, then the page's copy.
         run.assert_all_arrived(self, dict(zip(expected, [2, 1, 1, 1, 1, 2])))
@@ -271,6 +273,18 @@ class MessagesTest(page_site.PageTestCase):
                                  {"beacon": times, "fetch": times, "other": 0})
         mine = [r for r in run.beacons.records() if r["message"].startswith(p)]
         self.assertEqual(len(mine), (1 + 121) * 2)  # INJECTED is not capped
+
+    def test_a_page_gone_before_its_load_is_over_still_sends_what_it_made(self):
+        # The page clicks its button and leaves while an image holds its load
+        # open: its messages were still waiting for the load when it went.
+        run = self.run_program("e2e/leave")
+        p = run.prefix("e2e/leave")
+        run.assert_arrived(self, run.prefix("landing.html") + "INJECTED")
+        run.assert_all_arrived(self, {
+            p + "INJECTED": 1,
+            p + "FULLSCREEN-FIX installed @" + run.path("e2e/leave"): 1,
+            p + "CLICK <button#bye> =再见 / <body> =再见 / <html> =再见": 1,
+        })
 
     def test_the_control_without_a_player_sends_no_player_and_is_swallowed(self):
         run = self.run_program("noplayer.html")
