@@ -30,7 +30,7 @@
   // undefined; calling it then throws, and the caller swallows that.
   var apply, toText, makeBare, nativeFetch, NativeBlob, nav, nativeSendBeacon;
   var nativeQuery, nativeCreateElement, nativeAppendChild, nativeSetAttribute;
-  var nativeSetTimeout, nativeSetInterval, nativeClearInterval, NativeObserver;
+  var nativeSetTimeout, nativeSetInterval, nativeClearInterval, NativeObserver, nativeAddListener;
   try {
     apply = Reflect.apply;
     toText = String;
@@ -47,6 +47,7 @@
     nativeSetInterval = window.setInterval;
     nativeClearInterval = window.clearInterval;
     NativeObserver = window.MutationObserver;
+    nativeAddListener = EventTarget.prototype.addEventListener;
   } catch (e) {}
 
   // A dictionary without a prototype, so that properties a page adds to
@@ -123,12 +124,39 @@
     }
   }
 
-  try {
-    if (document.readyState === 'complete') {
-      flushAfterLoad();
+  // Calls `then` once the load of `win` is over, or at once if it is.
+  function afterLoadOf(win, then) {
+    if (win.document.readyState === 'complete') {
+      then();
     } else {
-      window.addEventListener('load', flushAfterLoad, false);
+      apply(nativeAddListener, win, ['load', then, false]);
     }
+  }
+
+  // A frame's load is over before that of the frames around it, so a frame
+  // that can see its top window also waits for the top's load. One it cannot
+  // see (another origin) goes after its own.
+  function afterTopLoad() {
+    var top = null;
+    try {
+      top = window.top;
+      if (top === window || top.document.readyState === 'complete') {
+        top = null;
+      }
+    } catch (e) {
+      top = null;
+    }
+    try {
+      if (top) {
+        afterLoadOf(top, flushAfterLoad);
+        return;
+      }
+    } catch (e) {}
+    flushAfterLoad();
+  }
+
+  try {
+    afterLoadOf(window, afterTopLoad);
     // WebKit gives a document that never finished loading no "pagehide",
     // only "beforeunload"; a loaded one gets both.
     window.addEventListener('beforeunload', flushOutbox, true);

@@ -25,17 +25,19 @@ before(() => new Promise((r) => pages.listen(PAGES_PORT, '127.0.0.1', r)));
 after(() => new Promise((r) => pages.close(r)));
 
 // Runs before the page script and records, in localStorage (it outlives the
-// page), every request the script makes: channel, text, and whether the
-// document's load event had been dispatched by then.
+// page), every request the script makes: channel, text, and whether the load
+// event of the document and that of its top document had been dispatched.
 const RECORDER = `(() => {
   const EngineBlob = window.Blob;
   const engineFetch = window.fetch;
   const engineBeacon = navigator.sendBeacon;
   let loaded = false;
   window.addEventListener('load', () => { loaded = true; });
+  let topLoaded = window.top === window ? undefined : false;
+  if (window.top !== window) window.top.addEventListener('load', () => { topLoaded = true; });
   const note = (channel, text) => {
     const list = JSON.parse(localStorage.getItem('sent') || '[]');
-    list.push({ channel, text, loaded });
+    list.push({ channel, text, loaded: window.top === window ? loaded : [loaded, topLoaded] });
     localStorage.setItem('sent', JSON.stringify(list));
   };
   window.Blob = function (parts, options) {
@@ -116,5 +118,31 @@ test('a page gone before its load is over sends what it made, in order, on both 
   assert.deepEqual(sent, texts.flatMap((text) => [
     { channel: 'beacon', text, loaded: false }, { channel: 'fetch', text, loaded: false }]));
   for (const text of texts) await h.beacons.expect(text);
+  await ctx.context.close();
+});
+
+test('in a frame of the same origin, messages wait for the load of the top document too', async () => {
+  const token = newToken();
+  // The top holds its load back for 1.5 s after the frame's own load is over.
+  const top = '<!DOCTYPE html><html><head><meta charset="utf-8"><title>top</title></head><body>' +
+    `<iframe src="framed.html"></iframe><img src="${SITE}/u/${token}/slow?ms=1500&page=blank.html">` +
+    '</body></html>';
+  const framed = '<!DOCTYPE html><html><head><meta charset="utf-8"><title>framed</title></head>' +
+    '<body><button id="one">一</button><script>document.getElementById("one").click();</script></body></html>';
+  bodies.set(`/u/${token}/framed.html`, framed);
+  const { ctx, tab } = await openRecorded(token, 'top.html', top);
+  await tab.goto(`${PAGES}/u/${token}/top.html`, { waitUntil: 'load' });
+  const p = `[FRAME:/u/${token}/framed.html] `;
+  const texts = [p + 'INJECTED', `${p}FULLSCREEN-FIX installed @/u/${token}/framed.html`,
+    `${p}CLICK <button#one> =一 / <body> =一 / <html> =一`];
+  const sent = await waitUntil(async () => {
+    const found = await tab.evaluate((prefix) =>
+      JSON.parse(localStorage.getItem('sent') || '[]').filter((r) => r.text.startsWith(prefix)), p);
+    return found.length >= texts.length * 2 ? found : null;
+  });
+  assert.deepEqual(sent, texts.flatMap((text) => [
+    { channel: 'beacon', text, loaded: [true, true] }, { channel: 'fetch', text, loaded: [true, true] }]));
+  for (const text of texts) await h.beacons.expect(text);
+  assert.deepEqual(ctx.errors, []);
   await ctx.context.close();
 });

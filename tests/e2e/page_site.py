@@ -12,7 +12,8 @@
   /e2e/page_script.js is the page script's source, for pages that run it
   again; /e2e/frame?src=URL holds URL in an iframe that may not go full screen;
   /e2e/leave clicks its button while it loads and goes on to landing.html
-  before its load is over (an image of it is held back).
+  before its load is over (an image of it is held back); /e2e/settle is an
+  empty page, framed on F9 by page_watch.js (Run.settle).
 - BeaconLog: tools/beacon-log on 127.0.0.1:8769, its messages read back with
   the channel that carried each (sendBeacon or fetch).
 """
@@ -26,7 +27,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 import harness
@@ -48,7 +48,8 @@ LEAVE_PAGE = ('<!DOCTYPE html><html><head><meta charset="utf-8"><title>leave</ti
               '<body><button id="bye">再见</button><img src="../slow?ms=30000&amp;page=blank.html">'
               '<script>document.getElementById("bye").click();'
               'location.replace("../landing.html");</script></body></html>').encode()
-# Time for stray late messages to show up before counting.
+# Time for stray late messages to show up before counting, where no later
+# known message can be made (other test files).
 SETTLE = 1.0
 
 
@@ -79,6 +80,8 @@ class WatchedSiteHandler(server.SiteHandler):
             self._frame(query)
         elif path == "/e2e/leave":
             self._answer(200, LEAVE_PAGE, "text/html; charset=utf-8")
+        elif path == "/e2e/settle":
+            self._answer(200, b"<!DOCTYPE html><title>settle</title>", "text/html; charset=utf-8")
         else:
             super().do_GET()
 
@@ -100,6 +103,20 @@ class WatchedSiteHandler(server.SiteHandler):
                 'style="border:0;width:100%%;height:900px"></iframe></body></html>'
                 ) % html.escape(src, quote=True)
         self._answer(200, page.encode(), "text/html; charset=utf-8")
+
+    def _frameset(self, query):
+        """The site's frameset, carrying page_watch.js like the site's files."""
+        answer = self._answer
+
+        def watched(status, body=b"", *rest):
+            if status == 200:
+                body = body.replace(b"<head>", b"<head>" + WATCH_TAG, 1)
+            answer(status, body, *rest)
+        self._answer = watched
+        try:
+            super()._frameset(query)
+        finally:
+            del self._answer
 
     def _file(self, name):
         found = super()._file(name)
@@ -241,6 +258,7 @@ class Run:
         self.program = harness.Program(case.binary, home, desktop=self.desktop, name=name)
         add_cleanup(self.program.close)
         self.window = self.program.main_window()
+        self.settles = 0
 
     def path(self, page):
         return f"/u/{self.token}/{page}"
@@ -275,11 +293,19 @@ class Run:
         through each channel."""
         self.assert_all_arrived(test, {message: times})
 
+    def settle(self):
+        """Makes a later known message and waits for it: F9 has page_watch.js
+        in the focused frame add a frame whose page script reports INJECTED.
+        What the program sent before it has then had its turn to arrive."""
+        self.settles += 1
+        self.keys("F9")
+        self.beacons.wait_for(f"[FRAME:/u/{self.token}/e2e/settle] INJECTED", self.settles)
+
     def assert_all_arrived(self, test, expected):
         """The same for each message: times of `expected` (message: times)."""
         for message, times in expected.items():
             self.beacons.wait_for(message, times)
-        time.sleep(SETTLE)
+        self.settle()
         for message, times in expected.items():
             with test.subTest(message=message):
                 test.assertEqual(self.beacons.count(message),

@@ -11,6 +11,9 @@
 //                  tests click, and the page script's style elements
 //   "rerun"        with ?e2e-rerun=guarded|fresh in the page's address: what a
 //                  second copy of the page script did in this window
+//   "fallback-due" after a click on the full-screen control, once the page
+//                  script's fallback timer has fired
+// and on F9 it adds a hidden frame of /e2e/settle (a later known message).
 // The engine's own functions are taken first, before a hostile page replaces them.
 (function () {
   var natives = {
@@ -75,6 +78,35 @@
                               control: rectOf('.vjs-fullscreen-control'), viewport: viewport()});
       });
     });
+  });
+
+  // Window, capture: ahead of the page script's click listeners. A click on
+  // the full-screen control arms a timer that fires after the script's 250 ms
+  // fallback timer, armed just after it in the same click; its probe tells the
+  // test that the fallback has had its turn.
+  window.addEventListener('click', function (e) {
+    var node = e.target;
+    while (node && node.nodeType === 1) {
+      if (node.classList.contains('vjs-fullscreen-control')) {
+        call(natives.setTimeout, window, [function () {
+          report('fallback-due', {});
+        }, 500]);
+        return;
+      }
+      node = node.parentNode;
+    }
+  }, true);
+
+  // F9 adds a hidden frame of the test's /e2e/settle page to this document:
+  // its page script's INJECTED is a later known message (Run.settle).
+  window.addEventListener('keydown', function (e) {
+    if (e.key !== 'F9') {
+      return;
+    }
+    var frame = call(natives.createElement, document, ['iframe']);
+    frame.src = (/^\/u\/[^/]+\//.exec(location.pathname) || ['/'])[0] + 'e2e/settle';
+    frame.style.display = 'none';
+    call(natives.appendChild, document.documentElement, [frame]);
   });
 
   // What the tests click, wherever a page has it.
