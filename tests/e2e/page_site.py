@@ -98,7 +98,8 @@ class WatchedSiteHandler(server.SiteHandler):
         if not re.match(r"^https?://127\.0\.0\.1:\d+/", src):
             self._answer(400, b"src must be an address of the test site\n")
             return
-        page = ('<!DOCTYPE html><html><head><meta charset="utf-8"><title>frame</title></head>'
+        page = ('<!DOCTYPE html><html><head>' + WATCH_TAG.decode() +
+                '<meta charset="utf-8"><title>frame</title></head>'
                 '<body style="margin:0"><iframe src="%s" allow="fullscreen \'none\'" '
                 'style="border:0;width:100%%;height:900px"></iframe></body></html>'
                 ) % html.escape(src, quote=True)
@@ -258,7 +259,6 @@ class Run:
         self.program = harness.Program(case.binary, home, desktop=self.desktop, name=name)
         add_cleanup(self.program.close)
         self.window = self.program.main_window()
-        self.settles = 0
 
     def path(self, page):
         return f"/u/{self.token}/{page}"
@@ -296,10 +296,22 @@ class Run:
     def settle(self):
         """Makes a later known message and waits for it: F9 has page_watch.js
         in the focused frame add a frame whose page script reports INJECTED.
-        What the program sent before it has then had its turn to arrive."""
-        self.settles += 1
-        self.keys("F9")
-        self.beacons.wait_for(f"[FRAME:/u/{self.token}/e2e/settle] INJECTED", self.settles)
+        What the program sent before it has then had its turn to arrive. The
+        key is pressed again if the page that took it went away first."""
+        marker = f"[FRAME:/u/{self.token}/e2e/settle] INJECTED"
+        for _ in range(3):
+            before = self.beacons.count(marker)
+            self.keys("F9")
+
+            def arrived():
+                now = self.beacons.count(marker)
+                return now["beacon"] > before["beacon"] and now["fetch"] > before["fetch"]
+            try:
+                harness.wait_until(arrived, 20, "the settle frame's INJECTED")
+                return
+            except TimeoutError:
+                continue
+        raise AssertionError(f"{marker!r} never arrived: no later known message")
 
     def assert_all_arrived(self, test, expected):
         """The same for each message: times of `expected` (message: times)."""

@@ -98,7 +98,8 @@
   }, true);
 
   // F9 adds a hidden frame of the test's /e2e/settle page to this document:
-  // its page script's INJECTED is a later known message (Run.settle).
+  // its page script's INJECTED is a later known message (Run.settle). Window,
+  // capture: ahead of a player that keeps keys to itself.
   window.addEventListener('keydown', function (e) {
     if (e.key !== 'F9') {
       return;
@@ -107,7 +108,7 @@
     frame.src = (/^\/u\/[^/]+\//.exec(location.pathname) || ['/'])[0] + 'e2e/settle';
     frame.style.display = 'none';
     call(natives.appendChild, document.documentElement, [frame]);
-  });
+  }, true);
 
   // What the tests click, wherever a page has it.
   var TARGETS = ['button[title="x"] span', '#link', '#blank-class', '#svg text', '#aria', '#long',
