@@ -1,5 +1,5 @@
-"""Pieces shared by the benchmarks: a virtual display, and the memory of a
-process together with everything it started."""
+"""Pieces shared by the benchmarks: a virtual display, and the memory and CPU
+time of a process together with everything it started."""
 
 import os
 import subprocess
@@ -39,6 +39,19 @@ def resident_bytes(pids):
         except OSError:
             pass
     return total
+
+
+def cpu_seconds(pids):
+    """User and system CPU time used so far by the processes."""
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            total += int(fields[11]) + int(fields[12])  # utime, stime
+        except (OSError, IndexError, ValueError):
+            pass
+    return total / os.sysconf("SC_CLK_TCK")
 
 
 def start_display():

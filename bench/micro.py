@@ -11,13 +11,14 @@ import subprocess
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
+# label, benchmark, reference label, reference benchmark, target ratio (or None)
 PAIRS = [
     ("packaged asset served, startup.png", "ServeAsset/startup_png",
-     "reading the uncompressed file", "ReadUncompressedFile/startup_png"),
+     "reading the uncompressed file", "ReadUncompressedFile/startup_png", 2.0),
     ("packaged asset served, index.html", "ServeAsset/index_html",
-     "reading the uncompressed file", "ReadUncompressedFile/index_html"),
+     "reading the uncompressed file", "ReadUncompressedFile/index_html", 2.0),
     ("one DebugLog line", "DebugLogLine",
-     "one buffered write of the same line", "BufferedWrite"),
+     "one buffered write of the same line", "BufferedWrite", None),
 ]
 
 
@@ -29,10 +30,11 @@ def main():
     output = subprocess.run([binary, "--benchmark_format=json", "--benchmark_min_time=0.5"],
                             check=True, capture_output=True, text=True).stdout
     times = {b["name"]: b["real_time"] for b in json.loads(output)["benchmarks"]}
-    for label, name, reference_label, reference in PAIRS:
+    for label, name, reference_label, reference, target in PAIRS:
         ours, theirs = times[name], times[reference]
+        goal = f" (target <= {target:.1f})" if target else ""
         print(f"{label}: {ours:.2f} µs; {reference_label}: {theirs:.3f} µs; "
-              f"ratio {ours / theirs:.1f}")
+              f"ratio {ours / theirs:.1f}{goal}")
 
 
 if __name__ == "__main__":

@@ -4,7 +4,7 @@
 Serves a page of 20 nested frames on loopback and runs page_script_cost, which
 loads it again and again in a view with the page script and in one without.
 
-    bench/page_script_cost.py [--build build] [--rounds 30]
+    bench/page_script_cost.py [--build build] [--rounds 60]
 """
 
 import argparse
@@ -42,7 +42,7 @@ class NestedFrames(http.server.BaseHTTPRequestHandler):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--rounds", type=int, default=30)
+    parser.add_argument("--rounds", type=int, default=60)
     args = parser.parse_args()
 
     server = http.server.ThreadingHTTPServer(("127.0.0.1", PORT), NestedFrames)

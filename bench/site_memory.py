@@ -1,9 +1,11 @@
 #!/usr/bin/python3
-"""Memory after a minute on the site.
+"""Memory after a minute on the site, and CPU while it sits idle there.
 
 Runs the test build of vanu and WebKitGTK's MiniBrowser, one after the other,
-each for 60 s on the loopback test site's start page, and prints the resident
-memory of each whole process tree at the end, with the ratio vanu / MiniBrowser.
+on the loopback test site's start page, and prints for each whole process
+tree: the resident memory 60 s after the start, and the CPU time used while
+the window sits idle from 10 s to 70 s after the start, each with its
+comparison to MiniBrowser.
 
     bench/site_memory.py [--build build] [--seconds 60]
 """
@@ -17,7 +19,7 @@ import sys
 import tempfile
 import time
 
-from benchlib import ENGINE_ENV, process_tree, resident_bytes, start_display
+from benchlib import ENGINE_ENV, cpu_seconds, process_tree, resident_bytes, start_display
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
@@ -33,12 +35,25 @@ def site_port(build):
     return 47801
 
 
-def memory_after(command, env, seconds):
+IDLE_FROM = 10  # seconds after the start: loaded, splash page gone
+
+
+def memory_and_idle_cpu(command, env, seconds):
+    """Resident bytes `seconds` after the start, and the CPU seconds used over
+    the `seconds` that follow IDLE_FROM."""
     process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL, start_new_session=True)
+    start = time.monotonic()
+
+    def until(moment):
+        time.sleep(max(0.0, start + moment - time.monotonic()))
     try:
-        time.sleep(seconds)
-        return resident_bytes(process_tree(process.pid))
+        until(IDLE_FROM)
+        cpu_before = cpu_seconds(process_tree(process.pid))
+        until(seconds)
+        memory = resident_bytes(process_tree(process.pid))
+        until(IDLE_FROM + seconds)
+        return memory, cpu_seconds(process_tree(process.pid)) - cpu_before
     finally:
         os.killpg(process.pid, signal.SIGKILL)
         process.wait()
@@ -57,9 +72,11 @@ def main():
     env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
     env.update(ENGINE_ENV, DISPLAY=name, HOME=home)
     try:
-        vanu = memory_after([os.path.join(args.build, "tests", "vanu-test")], env, args.seconds)
-        mini = memory_after([MINIBROWSER, f"http://127.0.0.1:{port}/exeIndex.php"], env,
-                            args.seconds)
+        vanu, vanu_cpu = memory_and_idle_cpu([os.path.join(args.build, "tests", "vanu-test")],
+                                             env, args.seconds)
+        mini, mini_cpu = memory_and_idle_cpu(
+            [MINIBROWSER, "--geometry=800x1000", f"http://127.0.0.1:{port}/exeIndex.php"], env,
+            args.seconds)
     finally:
         site.stop()
         for server in servers:
@@ -67,7 +84,12 @@ def main():
         shutil.rmtree(home, ignore_errors=True)
     print(f"memory of the process tree after {args.seconds:.0f} s on the test site: "
           f"vanu {vanu / 2**20:.1f} MiB, MiniBrowser {mini / 2**20:.1f} MiB, "
-          f"ratio {vanu / mini:.2f} (target <= 1.10)")
+          f"ratio {vanu / mini:.2f} (target <= 0.90)")
+    # Target: at most MiniBrowser's share of one core plus one percentage point.
+    vanu_share, mini_share = (100 * cpu / args.seconds for cpu in (vanu_cpu, mini_cpu))
+    print(f"CPU of the process tree idle on the start page for {args.seconds:.0f} s: "
+          f"vanu {vanu_share:.2f} % of one core, MiniBrowser {mini_share:.2f} %, difference "
+          f"{vanu_share - mini_share:+.2f} points (target <= +1.00)")
 
 
 if __name__ == "__main__":

@@ -108,9 +108,9 @@ def main():
     mini_time, mini_mem = (median(v) for v in results["MiniBrowser"])
     print(f"runs: {args.runs} each, medians")
     print(f"exec to first splash frame: vanu {vanu_time:.3f} s, MiniBrowser {mini_time:.3f} s, "
-          f"ratio {vanu_time / mini_time:.2f} (target <= 1.10)")
+          f"ratio {vanu_time / mini_time:.2f} (target <= 1.00)")
     print(f"peak memory of the process tree: vanu {vanu_mem / 2**20:.1f} MiB, MiniBrowser "
-          f"{mini_mem / 2**20:.1f} MiB, ratio {vanu_mem / mini_mem:.2f} (target <= 1.10)")
+          f"{mini_mem / 2**20:.1f} MiB, ratio {vanu_mem / mini_mem:.2f} (target <= 0.90)")
 
 
 if __name__ == "__main__":

@@ -22,7 +22,7 @@ import sys
 import tempfile
 import time
 
-from benchlib import ENGINE_ENV, process_tree, start_display
+from benchlib import ENGINE_ENV, cpu_seconds, process_tree, start_display
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
@@ -45,18 +45,6 @@ class StartPageToPlayer(media_site.MediaRoutes):
             super().do_GET()
 
     do_HEAD = do_GET
-
-
-def cpu_seconds(pids):
-    total = 0
-    for pid in pids:
-        try:
-            with open(f"/proc/{pid}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            total += int(fields[11]) + int(fields[12])  # utime, stime
-        except (OSError, IndexError, ValueError):
-            pass
-    return total / os.sysconf("SC_CLK_TCK")
 
 
 def media_played(site, since):

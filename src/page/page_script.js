@@ -30,7 +30,7 @@
   // undefined; calling it then throws, and the caller swallows that.
   var apply, toText, makeBare, nativeFetch, NativeBlob, nav, nativeSendBeacon;
   var nativeQuery, nativeCreateElement, nativeAppendChild, nativeSetAttribute;
-  var nativeSetTimeout, nativeSetInterval, nativeClearInterval, NativeObserver;
+  var nativeSetTimeout, nativeSetInterval, nativeClearInterval, NativeObserver, nativeAddListener;
   try {
     apply = Reflect.apply;
     toText = String;
@@ -47,6 +47,7 @@
     nativeSetInterval = window.setInterval;
     nativeClearInterval = window.clearInterval;
     NativeObserver = window.MutationObserver;
+    nativeAddListener = EventTarget.prototype.addEventListener;
   } catch (e) {}
 
   // A dictionary without a prototype, so that properties a page adds to
@@ -62,13 +63,8 @@
   // Step 2. Channel.
   var BEACON_URL = 'http://127.0.0.1:8769/log';
 
-  function beacon(m) {
-    var text;
-    try {
-      text = toText(m);
-    } catch (e) {
-      return;
-    }
+  // One message, on both channels: a beacon, then a fetch.
+  function post(text) {
     try {
       if (typeof nativeSendBeacon === 'function') {
         var blobOptions = bare();
@@ -85,6 +81,88 @@
       init.keepalive = true;
       apply(nativeFetch, window, [BEACON_URL, init]);
     } catch (e) {}
+  }
+
+  // A request started while the document loads holds back the load of this
+  // frame and of every frame above it. So messages wait in the outbox until
+  // the load is over and then leave in order; when the page goes away first,
+  // they leave at once (both channels are built to outlive the page). From
+  // then on a message leaves when it is made. No page function is involved:
+  // the outbox is filled and emptied by index.
+  var outbox = [];
+  var holding = true;
+
+  function flushOutbox() {
+    holding = false;
+    var waiting = outbox;
+    outbox = [];
+    for (var i = 0; i < waiting.length; i++) {
+      post(waiting[i]);
+    }
+  }
+
+  function flushAfterLoad() {
+    try {
+      // After the load event's own task, so that nothing joins that load.
+      apply(nativeSetTimeout, window, [flushOutbox, 0]);
+    } catch (e) {
+      flushOutbox();
+    }
+  }
+
+  function beacon(m) {
+    var text;
+    try {
+      text = toText(m);
+    } catch (e) {
+      return;
+    }
+    if (holding) {
+      outbox[outbox.length] = text;
+    } else {
+      post(text);
+    }
+  }
+
+  // Calls `then` once the load of `win` is over, or at once if it is.
+  function afterLoadOf(win, then) {
+    if (win.document.readyState === 'complete') {
+      then();
+    } else {
+      apply(nativeAddListener, win, ['load', then, false]);
+    }
+  }
+
+  // A frame's load is over before that of the frames around it, so a frame
+  // that can see its top window also waits for the top's load. One it cannot
+  // see (another origin) goes after its own.
+  function afterTopLoad() {
+    var top = null;
+    try {
+      top = window.top;
+      if (top === window || top.document.readyState === 'complete') {
+        top = null;
+      }
+    } catch (e) {
+      top = null;
+    }
+    try {
+      if (top) {
+        afterLoadOf(top, flushAfterLoad);
+        return;
+      }
+    } catch (e) {}
+    flushAfterLoad();
+  }
+
+  try {
+    afterLoadOf(window, afterTopLoad);
+    // WebKit gives a document that never finished loading no "pagehide",
+    // only "beforeunload"; a loaded one gets both.
+    window.addEventListener('beforeunload', flushOutbox, true);
+    window.addEventListener('pagehide', flushOutbox, true);
+  } catch (e) {
+    holding = false;
   }
 
   function currentPath() {

@@ -6,8 +6,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  SCRIPT, THEATER_CSS, closeCleanly, frameOf, newToken, openContext, openPage, prefix, probes,
-  sleep, useHarness, waitUntil,
+  SCRIPT, THEATER_CSS, closeCleanly, frameOf, newToken, openContext, openPage, pastFallback, prefix,
+  probes, settle, useHarness, waitUntil,
 } from './harness.mjs';
 
 const h = useHarness();
@@ -22,8 +22,7 @@ const engineNotes = (messages) => messages.filter((m) => !m.includes('Permission
 
 // After an enter attempt the 250 ms fallback timer is pending; it adds
 // vanu-theater again if theater was left before it fired (which the design
-// allows). The tests wait it out before leaving theater.
-const FALLBACK_MS = 300;
+// allows). The tests let it have its turn (pastFallback) before leaving theater.
 
 const playerState = (frame) => frame.evaluate(() => window.playerState());
 const waitForTheater = (frame, on) =>
@@ -54,7 +53,7 @@ test('in the frameset\'s sub-frame the control toggles the theater layout; the p
   assert.equal(theater.handlerRuns, 0);
   assert.ok(h.beacons.texts(/ CLICK /).some((m) => m.startsWith(p) && m.includes(CONTROL_ENTRY)),
     'the click on the control is logged too');
-  await sleep(FALLBACK_MS);
+  await pastFallback(main);
 
   // Click 2: theater is on, so the control leaves it.
   await main.click(CONTROL);
@@ -66,7 +65,7 @@ test('in the frameset\'s sub-frame the control toggles the theater layout; the p
   await main.click(CONTROL);
   await h.beacons.expect(p + 'FULLSCREEN enter attempt', 2);
   await waitForTheater(main, true);
-  await sleep(FALLBACK_MS);
+  await pastFallback(main);
   await main.evaluate(() => {
     window.escapeSeen = [];
     window.addEventListener('keydown', (e) => window.escapeSeen.push([e.key, e.defaultPrevented]));
@@ -75,7 +74,7 @@ test('in the frameset\'s sub-frame the control toggles the theater layout; the p
   const afterEscape = await waitForTheater(main, false);
   assert.deepEqual(afterEscape.rect, NORMAL_RECT);
   assert.deepEqual(await main.evaluate(() => window.escapeSeen), [['Escape', false]]);
-  await sleep(500);
+  await settle(h);
   h.beacons.expectBoth(p + 'FULLSCREEN exit', 1);
   assert.equal(h.beacons.texts(/ FULLSCREEN-CHANGE /).filter((m) => m.startsWith(p)).length, 0,
     'no full-screen change happened in the frame');
@@ -102,7 +101,9 @@ test('at the top level the engine grants full screen; the change observers repor
   await page.click(CONTROL);
   await h.beacons.expect(p + 'FULLSCREEN enter attempt');
   await h.beacons.expect(p + 'FULLSCREEN-CHANGE active=<DIV>player-container-id video-js vjs-default-skin' + at);
-  await sleep(400);  // past the 250 ms fallback: full screen is on, so no theater
+  // The fallback has its turn while full screen is on: no theater. (Where
+  // the engine refuses, the same turn brings theater on: the frameset test.)
+  await pastFallback(page);
   let s = await playerState(page);
   assert.equal(s.fullscreen, true);
   assert.equal(s.theater, false);
@@ -135,7 +136,8 @@ test('the click is logged before it is intercepted (listener 1 runs before liste
   }, SCRIPT);
   await page.click('#fs');
   const p = `[TOP:/u/${token}/noplayer.html] `;
-  const sent = await page.evaluate(() => window.sent.slice(2));  // after INJECTED and FULLSCREEN-FIX
+  // After INJECTED and FULLSCREEN-FIX, which leave once the script's start is over.
+  const sent = await waitUntil(() => page.evaluate(() => (window.sent.length >= 4 ? window.sent.slice(2) : null)));
   assert.equal(sent.length, 2);
   assert.ok(sent[0].startsWith(p + 'CLICK <span#fs-label> =全屏 / <button#fs.vjs-fullscreen-control> =全屏'), sent[0]);
   assert.equal(sent[1], p + 'FULLSCREEN no-player');
@@ -175,7 +177,7 @@ test('a bare <video> gets vanu-theater, but the theater rule does not match it: 
     return r.theater ? r : null;
   });
   assert.deepEqual(on, { ...before, theater: true });
-  await sleep(FALLBACK_MS);
+  await pastFallback(frame);
   await frame.click('#fs');
   await h.beacons.expect(p + 'FULLSCREEN exit');
   assert.deepEqual(await rect(), before);

@@ -232,6 +232,24 @@ export async function probes(token, kind) {
   return body.probes.filter((p) => !kind || p.kind === kind);
 }
 
+// A later known message before a check that nothing more arrived: a page of
+// a fresh token, in a context of its own, reports INJECTED. Once that has come,
+// what was sent before it has had its turn to arrive too.
+export async function settle(h) {
+  const token = newToken();
+  const ctx = await openContext(h);
+  await openPage(ctx, token, 'blank.html');
+  await h.beacons.waitFor(`[TOP:/u/${token}/blank.html] INJECTED`);
+  await ctx.context.close();
+}
+
+// Resolves in the frame once the page script's full-screen fallback, armed by
+// a click before this call, has had its turn: a timer armed later for longer
+// fires after it.
+export function pastFallback(frame) {
+  return frame.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
+}
+
 // Starts the test site, the beacon receiver and the browser before a file's
 // tests and stops them after. The returned object is filled in when they start.
 export function useHarness() {

@@ -5,13 +5,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  SCRIPT, SITE, closeCleanly, frameOf, newToken, openContext, openPage, prefix, probes, sleep,
+  SCRIPT, SITE, closeCleanly, frameOf, newToken, openContext, openPage, prefix, probes, settle,
   useHarness, waitUntil,
 } from './harness.mjs';
 
 const h = useHarness();
-
-const SETTLE_MS = 700;  // time for stray late messages to show up before counting
 
 test('INJECTED and FULLSCREEN-FIX arrive once from every frame of the start page, tagged TOP or FRAME', async () => {
   const token = newToken();
@@ -29,7 +27,7 @@ test('INJECTED and FULLSCREEN-FIX arrive once from every frame of the start page
     await h.beacons.waitFor(prefix(page, f) + 'INJECTED');
     await h.beacons.waitFor(prefix(page, f) + 'FULLSCREEN-FIX installed @' + path);
   }
-  await sleep(SETTLE_MS);
+  await settle(h);
   for (const f of frames) {
     const path = new URL(f.url()).pathname;
     h.beacons.expectBoth(prefix(page, f) + 'INJECTED');
@@ -45,17 +43,18 @@ test('FRAME-EL lists the top window\'s frame elements in document order, after I
   const ctx = await openContext(h, { inject: false });
   const page = await openPage(ctx, token, 'frames-el.html');
   // Run the script over a document that already has its frames. A recording
-  // fetch, in place before the script starts, shows the order of sending.
-  const sent = await page.evaluate((script) => {
+  // fetch, in place before the script starts, shows the order of sending; the
+  // last start-up message ends the recording.
+  const sent = await page.evaluate((script) => new Promise((resolve) => {
     const order = [];
     const engineFetch = window.fetch;
     window.fetch = function (url, init) {
       order.push(init.body);
+      if (init.body.includes('FULLSCREEN-FIX installed')) resolve(order);
       return engineFetch.call(window, url, init);
     };
     (0, eval)(script);
-    return order;
-  }, SCRIPT);
+  }), SCRIPT);
   const p = `[TOP:/u/${token}/frames-el.html] `;
   const expected = [
     p + 'INJECTED',
@@ -74,14 +73,14 @@ test('FRAME-EL lists the top window\'s frame elements in document order, after I
   const q = `[TOP:/u/${token}/exeIndex.php] `;
   await h.beacons.expect(q + `FRAME-EL #0 src=${SITE}/u/${token}/nav.html id=nav-frame name=nav`);
   await h.beacons.expect(q + `FRAME-EL #1 src=${SITE}/u/${token}/main.html id=main-frame name=main`);
-  await sleep(SETTLE_MS);
+  await settle(h);
   assert.equal(h.beacons.texts(/ FRAME-EL /).filter((m) => m.startsWith(q)).length, 2);
 
   // A sub-frame does not enumerate: only the top window does.
   const nested = frameOf(top, 'nested.html');
   await nested.evaluate(SCRIPT);  // nested's window never ran it, so this is its first run
   await h.beacons.expect(`[FRAME:/u/${token}/nested.html] INJECTED`);
-  await sleep(SETTLE_MS);
+  await settle(h);
   assert.equal(h.beacons.texts(/^\[FRAME:[^\]]*\] FRAME-EL /).length, 0);
   assert.deepEqual(ctx.errors, []);
   await ctx.context.close();
@@ -97,7 +96,7 @@ test('the cap: the 121st capped message of a window is sent, the 122nd and later
   const click = (n) => `${p}CLICK <button> =cap-${String(n).padStart(3, '0')} / ` +
     '<div#buttons> =buttons / <body> =cap-body / <html> =cap-page';
   await h.beacons.waitFor(click(120));  // the 121st capped message
-  await sleep(SETTLE_MS);
+  await settle(h);
   h.beacons.expectBoth(p + `FULLSCREEN-FIX installed @/u/${token}/cap.html`);
   for (let n = 1; n <= 120; n++) h.beacons.expectBoth(click(n));
   for (let n = 121; n <= 130; n++) {
@@ -232,7 +231,7 @@ test('location hooks are only attempted: Chromium keeps its own members and noth
   });
   assert.deepEqual(state, { assign: true, replace: true, prototypeHref: true, hash: '#set' });
   await h.beacons.waitFor(`[TOP:/u/${token}/blank.html] INJECTED`);
-  await sleep(SETTLE_MS);
+  await settle(h);
   assert.deepEqual(h.beacons.under(token).filter((r) => / location\./.test(r.message)), []);
   assert.deepEqual(ctx.errors, []);
   await ctx.context.close();
@@ -245,7 +244,7 @@ test('the guard: a second run in the same window, or a window already flagged, d
   const page = await openPage(ctx, token, 'exeIndex.php');
   const main = frameOf(page, 'main.html');
   await h.beacons.waitFor(prefix(page, main) + 'INJECTED');
-  await sleep(SETTLE_MS);
+  await settle(h);
   for (const f of page.frames()) h.beacons.expectBoth(prefix(page, f) + 'INJECTED');
 
   // A third run, by hand, in the player's frame.
@@ -264,7 +263,7 @@ test('the guard: a second run in the same window, or a window already flagged, d
   await main.click('#intro');
   const clickText = prefix(page, main) + 'CLICK <p#intro> =课程列表 · 第一讲 / <div.below> =';
   await waitUntil(() => h.beacons.under(token).length >= count + 2);
-  await sleep(SETTLE_MS);
+  await settle(h);
   const added = h.beacons.under(token).slice(count).map((r) => r.message);
   assert.equal(added.length, 2, 'one CLICK, once per channel: ' + added.join(' | '));
   assert.ok(added.every((m) => m.startsWith(clickText)), added.join(' | '));
@@ -280,7 +279,7 @@ test('the guard: a second run in the same window, or a window already flagged, d
   }, SCRIPT);
   assert.deepEqual(result, { sameOpen: true, styles: 0 });
   await flagged.click('#aria');
-  await sleep(SETTLE_MS);
+  await settle(h);
   assert.equal(h.beacons.all().filter((r) => r.message.includes(`/u/${token}/click.html]`)).length, 0);
   assert.deepEqual(ctx.errors, []);
   assert.deepEqual(plain.errors, []);

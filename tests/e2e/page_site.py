@@ -10,7 +10,10 @@
   with a redirect to the page a test chose; every page carries page_watch.js
   first, which reports what happens inside the page as probes;
   /e2e/page_script.js is the page script's source, for pages that run it
-  again; /e2e/frame?src=URL holds URL in an iframe that may not go full screen.
+  again; /e2e/frame?src=URL holds URL in an iframe that may not go full screen;
+  /e2e/leave clicks its button while it loads and goes on to landing.html
+  before its load is over (an image of it is held back); /e2e/settle is an
+  empty page, framed on F9 by page_watch.js (Run.settle).
 - BeaconLog: tools/beacon-log on 127.0.0.1:8769, its messages read back with
   the channel that carried each (sendBeacon or fetch).
 """
@@ -24,7 +27,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 import harness
@@ -40,7 +42,14 @@ BEACON_PORT = 8769  # fixed in the page script
 SITE_PORT = harness.SITE_PORT
 NAMESPACE_MARK = "VANU_E2E_PRIVATE_NETWORK"
 WATCH_TAG = b'<script src="/e2e/watch.js"></script>'
-# Time for stray late messages to show up before counting.
+# A page that makes a message and is gone before its load is over: the image
+# is held back by the site for 30 s, the click and the navigation come at once.
+LEAVE_PAGE = ('<!DOCTYPE html><html><head><meta charset="utf-8"><title>leave</title></head>'
+              '<body><button id="bye">再见</button><img src="../slow?ms=30000&amp;page=blank.html">'
+              '<script>document.getElementById("bye").click();'
+              'location.replace("../landing.html");</script></body></html>').encode()
+# Time for stray late messages to show up before counting, where no later
+# known message can be made (other test files).
 SETTLE = 1.0
 
 
@@ -69,6 +78,10 @@ class WatchedSiteHandler(server.SiteHandler):
             self._source(PAGE_SCRIPT)
         elif path == "/e2e/frame":
             self._frame(query)
+        elif path == "/e2e/leave":
+            self._answer(200, LEAVE_PAGE, "text/html; charset=utf-8")
+        elif path == "/e2e/settle":
+            self._answer(200, b"<!DOCTYPE html><title>settle</title>", "text/html; charset=utf-8")
         else:
             super().do_GET()
 
@@ -85,11 +98,26 @@ class WatchedSiteHandler(server.SiteHandler):
         if not re.match(r"^https?://127\.0\.0\.1:\d+/", src):
             self._answer(400, b"src must be an address of the test site\n")
             return
-        page = ('<!DOCTYPE html><html><head><meta charset="utf-8"><title>frame</title></head>'
+        page = ('<!DOCTYPE html><html><head>' + WATCH_TAG.decode() +
+                '<meta charset="utf-8"><title>frame</title></head>'
                 '<body style="margin:0"><iframe src="%s" allow="fullscreen \'none\'" '
                 'style="border:0;width:100%%;height:900px"></iframe></body></html>'
                 ) % html.escape(src, quote=True)
         self._answer(200, page.encode(), "text/html; charset=utf-8")
+
+    def _frameset(self, query):
+        """The site's frameset, carrying page_watch.js like the site's files."""
+        answer = self._answer
+
+        def watched(status, body=b"", *rest):
+            if status == 200:
+                body = body.replace(b"<head>", b"<head>" + WATCH_TAG, 1)
+            answer(status, body, *rest)
+        self._answer = watched
+        try:
+            super()._frameset(query)
+        finally:
+            del self._answer
 
     def _file(self, name):
         found = super()._file(name)
@@ -265,11 +293,31 @@ class Run:
         through each channel."""
         self.assert_all_arrived(test, {message: times})
 
+    def settle(self):
+        """Makes a later known message and waits for it: F9 has page_watch.js
+        in the focused frame add a frame whose page script reports INJECTED.
+        What the program sent before it has then had its turn to arrive. The
+        key is pressed again if the page that took it went away first."""
+        marker = f"[FRAME:/u/{self.token}/e2e/settle] INJECTED"
+        for _ in range(3):
+            before = self.beacons.count(marker)
+            self.keys("F9")
+
+            def arrived():
+                now = self.beacons.count(marker)
+                return now["beacon"] > before["beacon"] and now["fetch"] > before["fetch"]
+            try:
+                harness.wait_until(arrived, 20, "the settle frame's INJECTED")
+                return
+            except TimeoutError:
+                continue
+        raise AssertionError(f"{marker!r} never arrived: no later known message")
+
     def assert_all_arrived(self, test, expected):
         """The same for each message: times of `expected` (message: times)."""
         for message, times in expected.items():
             self.beacons.wait_for(message, times)
-        time.sleep(SETTLE)
+        self.settle()
         for message, times in expected.items():
             with test.subTest(message=message):
                 test.assertEqual(self.beacons.count(message),

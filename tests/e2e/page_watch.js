@@ -11,6 +11,9 @@
 //                  tests click, and the page script's style elements
 //   "rerun"        with ?e2e-rerun=guarded|fresh in the page's address: what a
 //                  second copy of the page script did in this window
+//   "fallback-due" after a click on the full-screen control, once the page
+//                  script's fallback timer has fired
+// and on F9 it adds a hidden frame of /e2e/settle (a later known message).
 // The engine's own functions are taken first, before a hostile page replaces them.
 (function () {
   var natives = {
@@ -77,6 +80,36 @@
     });
   });
 
+  // Window, capture: ahead of the page script's click listeners. A click on
+  // the full-screen control arms a timer that fires after the script's 250 ms
+  // fallback timer, armed just after it in the same click; its probe tells the
+  // test that the fallback has had its turn.
+  window.addEventListener('click', function (e) {
+    var node = e.target;
+    while (node && node.nodeType === 1) {
+      if (node.classList.contains('vjs-fullscreen-control')) {
+        call(natives.setTimeout, window, [function () {
+          report('fallback-due', {});
+        }, 500]);
+        return;
+      }
+      node = node.parentNode;
+    }
+  }, true);
+
+  // F9 adds a hidden frame of the test's /e2e/settle page to this document:
+  // its page script's INJECTED is a later known message (Run.settle). Window,
+  // capture: ahead of a player that keeps keys to itself.
+  window.addEventListener('keydown', function (e) {
+    if (e.key !== 'F9') {
+      return;
+    }
+    var frame = call(natives.createElement, document, ['iframe']);
+    frame.src = (/^\/u\/[^/]+\//.exec(location.pathname) || ['/'])[0] + 'e2e/settle';
+    frame.style.display = 'none';
+    call(natives.appendChild, document.documentElement, [frame]);
+  }, true);
+
   // What the tests click, wherever a page has it.
   var TARGETS = ['button[title="x"] span', '#link', '#blank-class', '#svg text', '#aria', '#long',
                  '#deep', '#fs', '#fs-label', '#intro', '#nohead', '#open-none', '#away',
@@ -108,22 +141,40 @@
   function rerun(mode) {
     var before = {open: window.open, styles: styleCount()};
     var sent = [];
-    if (mode === 'fresh') {
-      // A fresh instance, whose sending order is recorded: the copy takes the
-      // window's fetch when it starts, so it takes this recording one.
-      var engineFetch = window.fetch;
-      window.fetch = function (url, init) {
-        sent.push(init.body);
-        return call(engineFetch, window, [url, init]);
-      };
-      delete window.__vanuInit;
-    }
-    var script = call(natives.createElement, document, ['script']);
-    script.src = '/e2e/page_script.js';
-    script.onload = function () {
+    var done = function () {
       report('rerun', {mode: mode, sent: sent, sameOpen: window.open === before.open,
                        stylesBefore: before.styles, stylesAfter: styleCount()});
     };
+    var script = call(natives.createElement, document, ['script']);
+    if (mode === 'fresh') {
+      // A fresh instance, whose sending is recorded channel by channel: the
+      // copy takes the window's fetch, Blob and sendBeacon when it starts, so
+      // it takes these recording ones. It reports once its last start-up
+      // message has left on its last channel.
+      var engineFetch = window.fetch;
+      var EngineBlob = window.Blob;
+      var engineBeacon = navigator.sendBeacon;
+      window.Blob = function (parts, options) {
+        var blob = new EngineBlob(parts, options);
+        blob.vanuText = String(parts[0]);
+        return blob;
+      };
+      navigator.sendBeacon = function (url, blob) {
+        sent.push(['beacon', blob.vanuText]);
+        return call(engineBeacon, navigator, [url, blob]);
+      };
+      window.fetch = function (url, init) {
+        sent.push(['fetch', init.body]);
+        if (init.body.indexOf('FULLSCREEN-FIX installed') >= 0) {
+          done();
+        }
+        return call(engineFetch, window, [url, init]);
+      };
+      delete window.__vanuInit;
+    } else {
+      script.onload = done;
+    }
+    script.src = '/e2e/page_script.js';
     call(natives.appendChild, document.head || document.documentElement, [script]);
   }
 

@@ -9,7 +9,6 @@ page_watch.js reports from inside the pages.
 """
 
 import re
-import time
 import unittest
 
 import page_site
@@ -30,8 +29,6 @@ MAIN_FRAME = (0, 60)
 START_PAGE_FRAMES = [("exeIndex.php", True), ("nav.html", False), ("main.html", False),
                      ("nested.html", False), ("nested2.html", False), ("slow", False)]
 NORMAL_PLAYER = {"x": 20, "y": 20, "width": 480, "height": 270}  # player.css
-# After an enter attempt the page script's 250 ms fallback may still be pending.
-FALLBACK = 0.4
 
 
 class StartPageTest(page_site.PageTestCase):
@@ -107,7 +104,8 @@ class StartPageTest(page_site.PageTestCase):
         self.assertEqual(full["viewport"], {"width": 800, "height": 940})
         self.assertEqual(full["player"], {"x": 0, "y": 0, "width": 800, "height": 940})
         run.assert_all_arrived(self, entered)
-        time.sleep(FALLBACK)
+        # The fallback has its turn with full screen on: it stays off.
+        run.probe("fallback-due", page, after=before)
         before = run.site.last_probe()
         run.click(full["control"], MAIN_FRAME)
         normal = run.probe("fullscreen", page, after=before, condition=lambda d: not d["on"])
@@ -118,14 +116,16 @@ class StartPageTest(page_site.PageTestCase):
         before = run.site.last_probe()
         run.click(control, MAIN_FRAME)
         run.probe("fullscreen", page, after=before, condition=lambda d: d["on"])
-        time.sleep(FALLBACK)
+        run.probe("fallback-due", page, after=before)
         before = run.site.last_probe()
         run.keys("Escape")
         normal = run.probe("fullscreen", page, after=before, condition=lambda d: not d["on"])
         self.assertEqual(normal["data"]["player"], NORMAL_PLAYER)
         run.assert_all_arrived(self, {**{m: 2 for m in entered}, **{m: 2 for m in left},
                                       prefix + "FULLSCREEN exit": 1})
-        # The fallback never came on; the player's own handler never ran.
+        # The fallback had its turns and never came on (where the engine
+        # refuses, the same turn brings it on: TheaterTest); the player's own
+        # handler never ran.
         self.assertEqual([p for p in run.probes("player-state") if p["data"]["theater"]], [])
         self.assertEqual(run.probes("player-handler"), [])
 
@@ -166,7 +166,8 @@ class TheaterTest(page_site.PageTestCase):
         clicked = run.beacons.wait_matching(re.escape(prefix + "CLICK ") + ".*" + re.escape(
             "<button.vjs-fullscreen-control.vjs-control.vjs-button> =全屏"))
         self.assertTrue(clicked)
-        time.sleep(FALLBACK)
+        # Theater is left only after the fallback's turn, which would bring it back.
+        run.probe("fallback-due", page, after=before)
         before = run.site.last_probe()
         run.click(theater["control"])
         self.assertEqual(self.player_state(run, before, theater=False)["rect"], NORMAL_PLAYER)
@@ -176,7 +177,7 @@ class TheaterTest(page_site.PageTestCase):
         before = run.site.last_probe()
         run.click(control)
         self.player_state(run, before, theater=True)
-        time.sleep(FALLBACK)
+        run.probe("fallback-due", page, after=before)
         before = run.site.last_probe()
         run.keys("Escape")
         self.assertEqual(self.player_state(run, before, theater=False)["rect"], NORMAL_PLAYER)
@@ -209,7 +210,9 @@ class ScriptRunTest(page_site.PageTestCase):
             p + "FRAME-EL #3 src=(empty) id= name=",
             p + "FULLSCREEN-FIX installed @" + run.path("frames-el.html"),
         ]
-        self.assertEqual(rerun["sent"], expected)
+        # In order, each message as a beacon and then as a fetch.
+        self.assertEqual(rerun["sent"], [[channel, m] for m in expected
+                                         for channel in ("beacon", "fetch")])
         # INJECTED and FULLSCREEN-FIX come from both instances: the one the
         # program ran at the document's creation, then the page's copy.
         run.assert_all_arrived(self, dict(zip(expected, [2, 1, 1, 1, 1, 2])))
@@ -272,6 +275,18 @@ class MessagesTest(page_site.PageTestCase):
         mine = [r for r in run.beacons.records() if r["message"].startswith(p)]
         self.assertEqual(len(mine), (1 + 121) * 2)  # INJECTED is not capped
 
+    def test_a_page_gone_before_its_load_is_over_still_sends_what_it_made(self):
+        # The page clicks its button and leaves while an image holds its load
+        # open: its messages were still waiting for the load when it went.
+        run = self.run_program("e2e/leave")
+        p = run.prefix("e2e/leave")
+        run.assert_arrived(self, run.prefix("landing.html") + "INJECTED")
+        run.assert_all_arrived(self, {
+            p + "INJECTED": 1,
+            p + "FULLSCREEN-FIX installed @" + run.path("e2e/leave"): 1,
+            p + "CLICK <button#bye> =再见 / <body> =再见 / <html> =再见": 1,
+        })
+
     def test_the_control_without_a_player_sends_no_player_and_is_swallowed(self):
         run = self.run_program("noplayer.html")
         run.click(run.layout("noplayer.html")["rects"]["#fs"])
@@ -323,7 +338,9 @@ class HostilePageTest(page_site.PageTestCase):
         run.keys("F11")
         key = run.probe("key", page, after=before, condition=lambda d: d["key"] == "F11")
         self.assertTrue(key["data"]["defaultPrevented"])
-        time.sleep(page_site.SETTLE)
+        # A later report of the page first: its errors have had their turn.
+        run.keys("shift")
+        run.probe("key", page, after=before, condition=lambda d: d["key"] == "Shift")
         self.assertEqual(run.page_errors(), [])
 
 

@@ -32,15 +32,28 @@ Bytes read_file(const std::filesystem::path& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-Bytes brotli_compress(const Bytes& input) {
+Bytes brotli_compress(const Bytes& input, int quality, int window) {
   Bytes output(BrotliEncoderMaxCompressedSize(input.size()));
   std::size_t size = output.size();
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                             input.size(), input.data(), &size, output.data())) {
+  if (!BrotliEncoderCompress(quality, window, BROTLI_MODE_GENERIC, input.size(), input.data(),
+                             &size, output.data())) {
     throw std::runtime_error("brotli compression failed");
   }
   output.resize(size);
   return output;
+}
+
+// Every request decompresses its file in full, so decoding speed counts as
+// much as size. Text shrinks to a third at the best quality and decodes fast.
+// A file that the best quality cannot shrink by a fifth is already compressed
+// (the PNG image): at quality 1 with the smallest window the encoder keeps its
+// incompressible stretches as stored blocks, which decode at copy speed, for
+// a few per cent of size.
+Bytes compress_asset(const Bytes& input) {
+  Bytes best = brotli_compress(input, BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW);
+  if (best.size() * 5 <= input.size() * 4) return best;
+  Bytes fast = brotli_compress(input, 1, BROTLI_MIN_WINDOW_BITS);
+  return fast.size() < input.size() ? fast : best;
 }
 
 struct Rgba {
@@ -101,7 +114,7 @@ std::string generate(const std::string& mode, const std::string& header,
   } else if (mode == "assets" && !files.empty()) {
     std::ostringstream entries;
     for (std::size_t i = 0; i < files.size(); ++i) {
-      const Bytes compressed = brotli_compress(read_file(files[i]));
+      const Bytes compressed = compress_asset(read_file(files[i]));
       const std::string name = "kFile" + std::to_string(i);
       write_array(out, name, compressed);
       entries << "  table.files.emplace(\"/" << files[i].filename().string() << "\", "
