@@ -107,7 +107,12 @@ TEST(DebugLog, ReadOnlyFileIsLeftAlone) {
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) {
+    // A user namespace that maps only the super-user has no one else to be.
+    GTEST_SKIP() << "no ordinary user to write as";
+  }
+  ASSERT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(profile.log(), "kept\n");
 }
 
