@@ -61,6 +61,13 @@ class ControlWindow:
         self.desktop.x("xdotool", "windowmove", "--sync", str(self.id), str(x + width + 100),
                        str(y))
 
+    def restore(self):
+        """Takes back a maximization, once the window manager has it."""
+        self.desktop.x("wmctrl", "-i", "-r", hex(self.id), "-b",
+                       "remove,maximized_vert,maximized_horz")
+        harness.wait_until(lambda: not MAXIMIZED & self.desktop.wm_state(self.id), PATIENCE,
+                           "the control window to be restored")
+
     def close(self):
         self._display.close()
 
@@ -171,6 +178,7 @@ class FixedSizeTest(ProgramTestCase):
         ]
         for name, attempt in attempts:
             with self.subTest(attempt=name):
+                self.control.restore()
                 attempt(window)
                 # The same attempt on the control window maximizes it; once it
                 # has, the window manager has dealt with the program's too.
@@ -179,10 +187,6 @@ class FixedSizeTest(ProgramTestCase):
                                    PATIENCE, "the control window to be maximized")
                 self.assertEqual(self.desktop.size(window), INNER_SIZE)
                 self.assertFalse(MAXIMIZED & self.desktop.wm_state(window))
-                self.desktop.x("wmctrl", "-i", "-r", hex(self.control.id), "-b",
-                               "remove,maximized_vert,maximized_horz")
-                harness.wait_until(lambda: not MAXIMIZED & self.desktop.wm_state(self.control.id),
-                                   PATIENCE, "the control window to be restored")
 
     def _request_maximized_state(self, window):
         self.desktop.x("wmctrl", "-i", "-r", hex(window), "-b", "add,maximized_vert,maximized_horz")
