@@ -55,8 +55,9 @@ class ControlWindow:
         harness.wait_until(lambda: self.desktop.frame_extents(self.id)[2] > 0, 20,
                            "the control window to be managed")
 
-    def move_beside(self, window):
-        """Puts it on the right of `window`, clear of its frame."""
+    def place_beside(self, window):
+        """Puts it, not maximized, on the right of `window`, clear of its frame."""
+        self.restore()
         x, y, width, _ = self.desktop.geometry(window)
         self.desktop.x("xdotool", "windowmove", "--sync", str(self.id), str(x + width + 100),
                        str(y))
@@ -143,7 +144,7 @@ class FixedSizeTest(ProgramTestCase):
     def test_resize_requests_leave_the_size_unchanged(self):
         program = self.start()
         window = program.main_window()
-        self.control.move_beside(window)
+        self.control.place_beside(window)
         requests = [
             (lambda w: ("xdotool", "windowsize", str(w), "500", "600"), (500, 600)),
             (lambda w: ("xdotool", "windowsize", str(w), "1200", "1400"), (1200, 1400)),
@@ -171,7 +172,7 @@ class FixedSizeTest(ProgramTestCase):
     def test_maximize_requests_leave_the_window_as_it_is(self):
         program = self.start()
         window = program.main_window()
-        self.control.move_beside(window)
+        self.control.place_beside(window)
         attempts = [
             ("_NET_WM_STATE request", self._request_maximized_state),
             ("double-click on the title bar", self._double_click_title_bar),
