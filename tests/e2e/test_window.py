@@ -45,22 +45,29 @@ class ControlWindow:
     def __init__(self, desktop):
         self.desktop = desktop
         self._display = display.Display(desktop.display)
-        screen = self._display.screen()
-        self._window = screen.root.create_window(
-            0, 0, *self.SIZE, 0, screen.root_depth, background_pixel=screen.white_pixel)
-        self._window.set_wm_name("control")
-        self._window.map()
-        self._display.sync()
-        self.id = self._window.id
-        harness.wait_until(lambda: self.desktop.frame_extents(self.id)[2] > 0, 20,
-                           "the control window to be managed")
+        self.id = None
 
     def place_beside(self, window):
-        """Puts it, not maximized, on the right of `window`, clear of its frame."""
+        """Puts it, not maximized, on the right of `window`, clear of its
+        frame. Mapped on first use, when the window manager is long past
+        its own start."""
+        if self.id is None:
+            self._map()
         self.restore()
         x, y, width, _ = self.desktop.geometry(window)
         self.desktop.x("xdotool", "windowmove", "--sync", str(self.id), str(x + width + 100),
                        str(y))
+
+    def _map(self):
+        screen = self._display.screen()
+        control = screen.root.create_window(
+            0, 0, *self.SIZE, 0, screen.root_depth, background_pixel=screen.white_pixel)
+        control.set_wm_name("control")
+        control.map()
+        self._display.sync()
+        self.id = control.id
+        harness.wait_until(lambda: self.desktop.frame_extents(self.id)[2] > 0, PATIENCE,
+                           "the control window to be managed")
 
     def restore(self):
         """Takes back a maximization, once the window manager has it."""
@@ -129,8 +136,8 @@ class FixedSizeTest(ProgramTestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        # Made before any program runs on the desktop: its connection cannot
-        # take the place of one that has just ended.
+        # Connected before any program runs on the desktop: its connection
+        # cannot take the place of one that has just ended.
         cls.control = ControlWindow(cls.desktop)
         cls.addClassCleanup(cls.control.close)
 
