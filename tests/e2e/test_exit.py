@@ -7,11 +7,10 @@ port). Screenshots land in VANU_E2E_ARTIFACTS.
 
 import os
 import re
-import time
 import unittest
 
 import harness
-from observers import (DIALOG_MESSAGE, DIALOG_TITLE, PATIENCE, SETTLE, SITE_PORT, TITLE,
+from observers import (DIALOG_MESSAGE, DIALOG_TITLE, PATIENCE, SITE_PORT, TITLE,
                        ProgramTestCase, ReferenceDialog, close_shared_desktop, picture_difference)
 
 START_URL = f"http://127.0.0.1:{SITE_PORT}/exeIndex.php"
@@ -40,7 +39,8 @@ class ExitTestCase(ProgramTestCase):
         window = program.main_window(PATIENCE)
         for pattern in (r"set_icon OK", r"navigate OK", re.escape(f"[page:finished] {START_URL}")):
             program.wait_for_log_line(pattern, PATIENCE)
-        time.sleep(SETTLE)
+        # Every start-up step is logged: the run logs nothing more until
+        # something happens to it, which the tests compare against this.
         return program, window, program.log_lines()
 
     def open_dialogs(self, program):
@@ -92,6 +92,16 @@ class ExitTestCase(ProgramTestCase):
         self.assertEqual(len(self.dialogs_ever(program)), dialogs, "another exit dialog came up")
         self.assertEqual(program.wait_exit(PATIENCE), 0)
 
+    def assert_still_asks(self, program, window, open_before):
+        """After an answer that must not end the program: the next close
+        request still opens a dialog, so the answer has been dealt with, and
+        the program, its window and the other dialogs are still there.
+        Returns the new dialog."""
+        dialog = self.ask(program, window, already=len(open_before))
+        self.assertEqual(self.open_dialogs(program), open_before + [dialog])
+        self.assert_still_running(program, window)
+        return dialog
+
     def assert_still_running(self, program, window):
         self.assertIsNone(program.process.poll(), "the program ended")
         self.assertTrue(self.recorder.is_mapped(window), "the main window went away")
@@ -105,19 +115,33 @@ class ExitDialogTest(ExitTestCase):
         dialog = self.ask(program, window)
         self.assertNotEqual(dialog, window)
         self.assert_still_running(program, window)
-        self.desktop.x("xdotool", "windowactivate", "--sync", str(dialog))
-        time.sleep(SETTLE)
-        shown = self.desktop.screenshot("exit-dialog.png", dialog)
         # The message is drawn, not readable; a GTK dialog of the same kind,
-        # texts and buttons must look the same, down to the pixel.
+        # texts and buttons must look the same, down to the pixel, each
+        # pictured while it is the active window. A dialog may still be
+        # drawing its focus when pictured: look again until they agree.
         reference = ReferenceDialog(self.desktop, DIALOG_MESSAGE, DIALOG_TITLE)
         self.addCleanup(reference.close)
-        self.desktop.x("xdotool", "windowactivate", "--sync", str(reference.window))
-        time.sleep(SETTLE)
-        expected = self.desktop.screenshot("exit-dialog-reference.png", reference.window)
-        difference = picture_difference(shown, expected)
+        pictures = []
+
+        def alike():
+            shown = self.active_picture(dialog, "exit-dialog.png")
+            expected = self.active_picture(reference.window, "exit-dialog-reference.png")
+            pictures[:] = [shown, expected, picture_difference(shown, expected)]
+            return pictures[2] is not None and pictures[2] < 1.0
+        try:
+            harness.wait_until(alike, PATIENCE, "the two dialogs to look alike", interval=0.2)
+        except TimeoutError:
+            if not pictures:
+                raise
+        shown, expected, difference = pictures
         self.assertIsNotNone(difference, f"sizes differ: {shown.size} and {expected.size}")
         self.assertLess(difference, 1.0)
+
+    def active_picture(self, window, name):
+        self.desktop.x("xdotool", "windowactivate", "--sync", str(window))
+        harness.wait_until(lambda: self.desktop.active_window() == window, PATIENCE,
+                           "the window to become active")
+        return self.desktop.screenshot(name, window)
 
 
 class DeclineTest(ExitTestCase):
@@ -125,15 +149,13 @@ class DeclineTest(ExitTestCase):
     def test_declining_keeps_the_program_and_the_next_close_asks_again(self):
         program, window, settled = self.start_settled()
         declines = ["click Cancel", "Escape", "close the dialog"]
+        dialog = self.ask(program, window)
         for way in declines:
             with self.subTest(way=way):
-                dialog = self.ask(program, window)
                 self.answer(dialog, way)
                 self.wait_open_dialogs(program, 0)
-                time.sleep(SETTLE)
-                self.assert_still_running(program, window)
-                self.assertEqual(self.open_dialogs(program), [])
-        self.answer(self.ask(program, window), "Return")
+                dialog = self.assert_still_asks(program, window, [])
+        self.answer(dialog, "Return")
         self.assert_ends(program, len(declines) + 1)
         self.assertEqual(program.log_lines(), settled)
 
@@ -162,13 +184,12 @@ class ConfirmTest(ExitTestCase):
                 dialogs[1] = self.ask(program, window, already=1)
                 for index, way in answers[:-1]:
                     self.answer(dialogs[index], way)
-                    # The other dialog stays, and so does the program.
+                    # The other dialog stays, and so does the program; a third
+                    # dialog shows the answer dealt with and waits with it.
                     self.assertEqual(self.wait_open_dialogs(program, 1), [dialogs[1 - index]])
-                    time.sleep(SETTLE)
-                    self.assertEqual(self.open_dialogs(program), [dialogs[1 - index]])
-                    self.assert_still_running(program, window)
+                    self.assert_still_asks(program, window, [dialogs[1 - index]])
                 self.answer(dialogs[answers[-1][0]], answers[-1][1])
-                self.assert_ends(program, 2)
+                self.assert_ends(program, len(answers) + 1)
                 self.assertEqual(program.log_lines(), settled)
 
     def test_the_main_window_stays_usable_while_the_dialog_is_open(self):

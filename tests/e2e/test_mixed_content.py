@@ -17,6 +17,7 @@ the test build's site port).
 """
 
 import http.server
+import io
 import os
 import socket
 import ssl
@@ -25,6 +26,8 @@ import threading
 import time
 import unittest
 import urllib.parse
+
+from PIL import Image
 
 import harness
 import page_site
@@ -45,9 +48,17 @@ LOOPBACK = [f"http://127.0.0.1:{LOOPBACK_PORT}", f"http://localhost:{LOOPBACK_PO
 # refuses scripts and style sheets (as by default) and the rules refuse frames.
 KINDS = ["fetch", "xhr", "beacon", "script", "style", "image", "frame"]
 LOOPBACK_ARRIVES = {"fetch": "POST", "xhr": "GET", "beacon": "POST", "image": "GET"}
-PNG = bytes.fromhex("89504e470d0a1a0a0000000d4948445200000001000000010806000000"
-                    "1f15c4890000000d49444154789c6360000002000005000150d3a0c9000000"
-                    "0049454e44ae426082")
+
+
+def one_pixel_png():
+    """A valid 1x1 PNG. (A damaged one loads or fails by the engine's timing:
+    its size is known before its pixels are found broken.)"""
+    buffer = io.BytesIO()
+    Image.new("RGBA", (1, 1), (255, 0, 0, 255)).save(buffer, "PNG")
+    return buffer.getvalue()
+
+
+PNG = one_pixel_png()
 
 
 def make_certificates(folder):
@@ -187,8 +198,8 @@ class MixedContentTest(page_site.PageTestCase):
         # Images elsewhere go over HTTPS where the engine upgrades them by
         # default: on a host name's default port.
         upgraded = f"http://{PEER_HOST}/image?from=top"
-        self.assertTrue(run.probe("image", page, condition=lambda d: d["src"] == upgraded)
-                        ["data"]["loaded"])
+        image = run.probe("image", page, condition=lambda d: d["src"] == upgraded)
+        self.assertTrue(image["data"]["loaded"], [p["data"] for p in run.probes("image")])
         self.assertEqual(self.recorder.arrivals(where="127.0.0.1:443"),
                          [{"where": "127.0.0.1:443", "scheme": "https", "method": "GET",
                            "path": "/image"}])

@@ -10,9 +10,13 @@ import re
 import time
 import unittest
 
+from PIL import Image
+from Xlib import X, display
+
 import harness
 from observers import (DEFAULT_ICON_PNG, PATIENCE, PRODUCT_ICON_PNG, SETTLE, SITE_PORT,
-                       ProgramTestCase, close_shared_desktop, icon_distance, icon_of_size, near)
+                       ProgramTestCase, close_shared_desktop, icon_distance, icon_of_size, near,
+                       shared_desktop)
 
 START_URL = f"http://127.0.0.1:{SITE_PORT}/exeIndex.php"
 LOG_PREFIX = "[native] "
@@ -29,6 +33,8 @@ FALLBACK_LIMIT = 15
 NAV_BAR = (0x16, 0x23, 0x4D)
 PAGE_BACKGROUND = (0xF4, 0xF4, 0xF4)
 PLAYER = (0x11, 0x11, 0x11)
+# The start-up navigation worker's delay, in nanoseconds.
+NAVIGATION_DELAY_NS = 1_800_000_000
 
 
 def messages(program):
@@ -68,33 +74,44 @@ class StartUpLogTest(ProgramTestCase):
 class StartUpViewTest(ProgramTestCase):
 
     def test_the_splash_shows_until_the_start_page_replaces_it(self):
+        shim = stretch_sleep_module(self)
         self.serve_test_site()
-        program = self.start()
+        # The start-up navigation waits until the test has seen the splash,
+        # however slow the machine is; frames are read straight from the X
+        # server, fast enough for the emblem's one second on the screen.
+        release = os.path.join(self.home, "navigate-now")
+        program = self.start(dict(LD_PRELOAD=shim,
+                                  VANU_E2E_STRETCH_SLEEP_FROM=str(NAVIGATION_DELAY_NS),
+                                  VANU_E2E_STRETCH_SLEEP_UNTIL=release))
         window = program.main_window()
 
-        # Frames taken before the navigation was asked for or seen by the view
-        # must show the splash; look until one has its picture (it fades in).
+        # Frames taken before any navigation was seen by the view must show
+        # the splash; look until one has its picture (it fades in).
         frames = []
 
         def splash_frame():
-            shot = self.desktop.screenshot(f"before-{len(frames):02d}.png", window)
+            shot = _grabber.frame(window)
             logged = messages(program)
             if "navigate OK -> exeIndex.php" in logged or f"[nav] {START_URL}" in logged:
                 raise AssertionError(f"the view left the splash before it was seen: {frames}")
             frames.append(page_measures(shot))
             self.assertFalse(frames[-1]["site"], "the start page shows before the navigation")
-            return frames[-1]["splash"]
-        harness.wait_until(splash_frame, PATIENCE, "a frame of the splash page", interval=0.05)
+            return shot if frames[-1]["splash"] else None
+        shot = harness.wait_until(splash_frame, PATIENCE, "a frame of the splash page", interval=0)
+        shot.save(harness.artifact_path("splash.png"))
 
+        with open(release, "w"):
+            pass
         program.wait_for_log_line(r"navigate OK -> exeIndex\.php$", PATIENCE)
         program.wait_for_log_line(re.escape(f"[page:finished] {START_URL}") + "$", PATIENCE)
         after = []
 
         def site_frame():
-            shot = self.desktop.screenshot(f"after-{len(after):02d}.png", window)
+            shot = _grabber.frame(window)
             after.append(page_measures(shot))
-            return after[-1]["site"]
-        harness.wait_until(site_frame, PATIENCE, "the start page on the screen", interval=0.2)
+            return shot if after[-1]["site"] else None
+        shot = harness.wait_until(site_frame, PATIENCE, "the start page on the screen", interval=0.2)
+        shot.save(harness.artifact_path("start-page.png"))
         self.assertFalse(after[-1]["splash"])
 
 
@@ -160,8 +177,44 @@ class WindowIconTest(ProgramTestCase):
         return history
 
 
+class FrameGrabber:
+    """Pictures of a window's client area read straight from the X server:
+    many times faster than a screenshot tool on a busy machine."""
+
+    def __init__(self, display_name):
+        self._display = display.Display(display_name)
+
+    def frame(self, window):
+        drawable = self._display.create_resource_object("window", window)
+        geometry = drawable.get_geometry()
+        image = drawable.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
+        return Image.frombytes("RGB", (geometry.width, geometry.height), image.data, "raw", "BGRX")
+
+    def close(self):
+        self._display.close()
+
+
+_grabber = None
+
+
+def setUpModule():
+    # Connected before any program runs, like the desktop's recorder (see
+    # observers.shared_desktop).
+    global _grabber
+    _grabber = FrameGrabber(shared_desktop().display)
+
+
 def tearDownModule():
+    if _grabber is not None:
+        _grabber.close()
     close_shared_desktop()
+
+
+def stretch_sleep_module(test):
+    shim = os.environ.get("VANU_E2E_STRETCH_SLEEP")
+    if not shim or not os.path.exists(shim):
+        test.fail(f"VANU_E2E_STRETCH_SLEEP must name the preload module (got {shim!r})")
+    return shim
 
 
 def sizes(icons):

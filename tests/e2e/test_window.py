@@ -12,11 +12,11 @@ import secrets
 import shutil
 import signal
 import struct
-import time
 import unittest
 import wave
 
 from PIL import Image
+from Xlib import display
 
 import harness
 
@@ -27,12 +27,57 @@ TITLE = "瓦努"
 INNER_SIZE = (800, 1000)
 # The start page of the test build.
 SITE_PORT = harness.SITE_PORT
-# Long enough for the window manager and the program to act on a request;
-# used only where the right outcome is that nothing changes.
-SETTLE = 1.0
+# Generous: two cores, and other work running beside the tests.
+PATIENCE = 60
+MAXIMIZED = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
 
 
 ProgramTestCase = harness.ProgramTestCase
+
+
+class ControlWindow:
+    """A plain window of the test's own, which the window manager resizes and
+    maximizes on request: the same request sent to it after the program's
+    window shows that the window manager has dealt with the first."""
+
+    SIZE = (300, 200)
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self._display = display.Display(desktop.display)
+        self.id = None
+
+    def place_beside(self, window):
+        """Puts it, not maximized, on the right of `window`, clear of its
+        frame. Mapped on first use, when the window manager is long past
+        its own start."""
+        if self.id is None:
+            self._map()
+        self.restore()
+        x, y, width, _ = self.desktop.geometry(window)
+        self.desktop.x("xdotool", "windowmove", "--sync", str(self.id), str(x + width + 100),
+                       str(y))
+
+    def _map(self):
+        screen = self._display.screen()
+        control = screen.root.create_window(
+            0, 0, *self.SIZE, 0, screen.root_depth, background_pixel=screen.white_pixel)
+        control.set_wm_name("control")
+        control.map()
+        self._display.sync()
+        self.id = control.id
+        harness.wait_until(lambda: self.desktop.frame_extents(self.id)[2] > 0, PATIENCE,
+                           "the control window to be managed")
+
+    def restore(self):
+        """Takes back a maximization, once the window manager has it."""
+        self.desktop.x("wmctrl", "-i", "-r", hex(self.id), "-b",
+                       "remove,maximized_vert,maximized_horz")
+        harness.wait_until(lambda: not MAXIMIZED & self.desktop.wm_state(self.id), PATIENCE,
+                           "the control window to be restored")
+
+    def close(self):
+        self._display.close()
 
 
 class WindowAtStartTest(ProgramTestCase):
@@ -88,6 +133,14 @@ class WindowAtStartTest(ProgramTestCase):
 
 class FixedSizeTest(ProgramTestCase):
 
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        # Connected before any program runs on the desktop: its connection
+        # cannot take the place of one that has just ended.
+        cls.control = ControlWindow(cls.desktop)
+        cls.addClassCleanup(cls.control.close)
+
     def test_size_hints_fix_the_size(self):
         program = self.start()
         window = program.main_window()
@@ -98,15 +151,20 @@ class FixedSizeTest(ProgramTestCase):
     def test_resize_requests_leave_the_size_unchanged(self):
         program = self.start()
         window = program.main_window()
+        self.control.place_beside(window)
         requests = [
-            ("xdotool", "windowsize", str(window), "500", "600"),
-            ("xdotool", "windowsize", str(window), "1200", "1400"),
-            ("wmctrl", "-i", "-r", hex(window), "-e", "0,-1,-1,640,480"),
+            (lambda w: ("xdotool", "windowsize", str(w), "500", "600"), (500, 600)),
+            (lambda w: ("xdotool", "windowsize", str(w), "1200", "1400"), (1200, 1400)),
+            (lambda w: ("wmctrl", "-i", "-r", hex(w), "-e", "0,-1,-1,640,480"), (640, 480)),
         ]
-        for request in requests:
-            with self.subTest(request=request[:2]):
-                self.desktop.x(*request)
-                time.sleep(SETTLE)
+        for request, size in requests:
+            with self.subTest(request=request(window)[:2]):
+                self.desktop.x(*request(window))
+                # The window manager takes requests in order: once the control
+                # window has its new size, the program's request was dealt with.
+                self.desktop.x(*request(self.control.id))
+                harness.wait_until(lambda: self.desktop.size(self.control.id) == size, PATIENCE,
+                                   "the control window to be resized")
                 self.assertEqual(self.desktop.size(window), INNER_SIZE)
 
     def test_window_manager_offers_no_maximize(self):
@@ -121,18 +179,22 @@ class FixedSizeTest(ProgramTestCase):
     def test_maximize_requests_leave_the_window_as_it_is(self):
         program = self.start()
         window = program.main_window()
+        self.control.place_beside(window)
         attempts = [
             ("_NET_WM_STATE request", self._request_maximized_state),
             ("double-click on the title bar", self._double_click_title_bar),
         ]
         for name, attempt in attempts:
             with self.subTest(attempt=name):
+                self.control.restore()
                 attempt(window)
-                time.sleep(SETTLE)
+                # The same attempt on the control window maximizes it; once it
+                # has, the window manager has dealt with the program's too.
+                attempt(self.control.id)
+                harness.wait_until(lambda: MAXIMIZED <= self.desktop.wm_state(self.control.id),
+                                   PATIENCE, "the control window to be maximized")
                 self.assertEqual(self.desktop.size(window), INNER_SIZE)
-                state = self.desktop.wm_state(window)
-                self.assertNotIn("_NET_WM_STATE_MAXIMIZED_VERT", state)
-                self.assertNotIn("_NET_WM_STATE_MAXIMIZED_HORZ", state)
+                self.assertFalse(MAXIMIZED & self.desktop.wm_state(window))
 
     def _request_maximized_state(self, window):
         self.desktop.x("wmctrl", "-i", "-r", hex(window), "-b", "add,maximized_vert,maximized_horz")
@@ -341,8 +403,13 @@ class NoZoomNoDeveloperToolsTest(ProgramTestCase):
           '&scale=' + (window.visualViewport ? visualViewport.scale : 1) +
           '&ratio=' + devicePixelRatio);
   }
-  addEventListener('wheel', function (e) { if (e.ctrlKey) report('wheel'); });
-  addEventListener('keydown', function (e) { if (e.ctrlKey || e.key === 'F12') report('key'); });
+  // Input without Ctrl is a marker: the engine hands input to the page in
+  // order, so once the page has the marker it is done with what came before.
+  addEventListener('wheel', function (e) { report(e.ctrlKey ? 'wheel' : 'mark'); });
+  addEventListener('keydown', function (e) {
+    if (e.ctrlKey || e.key === 'F12') report('key');
+    else if (e.key === 'm') report('mark');
+  });
   addEventListener('click', function () { report('probe'); });
   addEventListener('load', function () { report('load'); });
 </script>"""
@@ -363,14 +430,18 @@ class NoZoomNoDeveloperToolsTest(ProgramTestCase):
             ("key", ("key", "ctrl+plus", "ctrl+equal", "ctrl+minus", "ctrl+0")),
             ("key", ("key", "F12", "ctrl+shift+i", "ctrl+shift+j", "ctrl+shift+c")),
         ]
+        markers = {"wheel": ("click", "5"), "key": ("key", "m")}
         for kind, command in inputs:
             with self.subTest(input=" ".join(command)):
                 seen = len(self.reports(site, kind))
                 self.desktop.x("xdotool", *command)
                 # The page saw the input, so the engine had its chance to act on it.
-                harness.wait_until(lambda: len(self.reports(site, kind)) > seen, 20,
+                harness.wait_until(lambda: len(self.reports(site, kind)) > seen, PATIENCE,
                                    "the page to see the input")
-                time.sleep(SETTLE)
+                marks = len(self.reports(site, "mark"))
+                self.desktop.x("xdotool", *markers[kind])
+                harness.wait_until(lambda: len(self.reports(site, "mark")) > marks, PATIENCE,
+                                   "the page to see the marker after the input")
                 probes = len(self.reports(site, "probe"))
                 self.desktop.x("xdotool", "click", "1")
                 harness.wait_until(lambda: len(self.reports(site, "probe")) > probes, 20,
