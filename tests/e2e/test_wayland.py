@@ -28,6 +28,8 @@ PAGE = b"""<!doctype html><meta charset="utf-8"><title>colour</title>
 <body style="margin:0;height:100vh;background:#ff00ff">"""
 # What GTK paints a window's background with, in its default theme.
 GTK_BACKGROUND = (246, 245, 244)
+# Outer size asked for the resizable window: neither its tiled nor its floating size.
+CONTROL_FRAME = (500, 400)
 
 
 class WaylandTest(unittest.TestCase):
@@ -70,21 +72,32 @@ class WaylandTest(unittest.TestCase):
         # The same command resizes a window that may be resized. It goes
         # second, so once it has taken effect the first one has been dealt with.
         control = self.resizable_window()
-        before = self.desktop.size(control)
         self.desktop.command(f"con_id={window}", "resize set 1000 px 1200 px")
         # Whole on the screen, beside the page, where its picture can be measured.
         self.assertTrue(self.desktop.command(
-            f"con_id={control}", "resize set 500 px 400 px, move position 20 px 1000 px"))
-        resized = harness.wait_until(
-            lambda: self.desktop.size(control) != before and self.desktop.size(control),
-            PATIENCE, "sway to resize the resizable window")
-        harness.wait_until(lambda: self.painted_size(control) == resized, PATIENCE,
-                           "the resizable window to fill its new size")
+            f"con_id={control}", f"resize set {CONTROL_FRAME[0]} px {CONTROL_FRAME[1]} px, "
+            "move position 20 px 1000 px"))
+        harness.wait_until(lambda: self.frame_size(control) == CONTROL_FRAME, PATIENCE,
+                           "sway to resize the resizable window")
+        self.wait_until_painted(control, "the resizable window to fill its new size")
+        self.assertEqual(self.frame_size(control), CONTROL_FRAME)
         self.assertEqual(self.page_extent("wayland-after-resize.png"), INNER_SIZE)
         self.assertIsNone(program.process.poll())
 
     def page_extent(self, name="wayland-page.png"):
         return extent_of(self.desktop.screenshot(name), PAGE_COLOUR)
+
+    def frame_size(self, window):
+        """The size of the floating window with sway's title bar and border,
+        which is what "resize set" sets."""
+        view = self.desktop.view(window)
+        return view["rect"]["width"], view["rect"]["height"] + view["deco_rect"]["height"]
+
+    def wait_until_painted(self, window, what):
+        """Waits until `window` paints exactly the size sway gives it: its
+        program has answered every size sway asked for until then."""
+        harness.wait_until(lambda: self.painted_size(window) == self.desktop.size(window),
+                           PATIENCE, what)
 
     def painted_size(self, window):
         """The size of what `window` paints in its own background colour,
@@ -136,9 +149,18 @@ class WaylandTest(unittest.TestCase):
         self.addCleanup(harness.end_process_group, process)
         window = harness.wait_until(lambda: self.desktop.visible_windows_of(process.pid), PATIENCE,
                                     "the resizable window")[0]
+        # sway tiles it first, at the size of the screen. A floating window
+        # takes the size of each picture its program sends, so a picture of
+        # the tiled size sent late, by a program slowed down, can undo a resize
+        # asked for after it. Each step waits until the window shows what sway
+        # asked for before; as the sizes differ, no older picture is to come.
+        self.wait_until_painted(window, "the resizable window to fill its tile")
+        tiled = self.desktop.size(window)
         self.assertTrue(self.desktop.command(f"con_id={window}", "floating enable"))
         harness.wait_until(lambda: self.desktop.view(window)["type"] == "floating_con", PATIENCE,
                            "the resizable window to float")
+        self.wait_until_painted(window, "the resizable window to take its floating size")
+        self.assertNotEqual(self.desktop.size(window), tiled)
         return window
 
     @staticmethod
