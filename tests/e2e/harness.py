@@ -81,6 +81,10 @@ def artifact_path(name):
     return os.path.join(ARTIFACTS, name)
 
 
+class WindowManagerEnded(RuntimeError):
+    """openbox quit before it managed the display."""
+
+
 class Desktop:
     """An Xvfb display with openbox managing its windows."""
 
@@ -116,15 +120,26 @@ class Desktop:
             if write_end is not None:
                 os.close(write_end)
         self.display = ":" + number.decode().strip()
-        with open(artifact_path("openbox.stderr.txt"), "ab") as stderr:
-            self._openbox = subprocess.Popen(
-                ["openbox", "--sm-disable"], env=self.env(HOME=self._home),
-                stdout=subprocess.DEVNULL, stderr=stderr, start_new_session=True)
-        wait_until(self._window_manager_ready, 20, "openbox to manage the display")
+        # On a busy machine openbox now and then quits silently while it
+        # starts, while other displays start beside it; a second start works.
+        for attempt in range(3):
+            with open(artifact_path("openbox.stderr.txt"), "ab") as stderr:
+                self._openbox = subprocess.Popen(
+                    ["openbox", "--sm-disable"], env=self.env(HOME=self._home),
+                    stdout=subprocess.DEVNULL, stderr=stderr, start_new_session=True)
+            try:
+                wait_until(self._window_manager_ready, 20, "openbox to manage the display")
+                return
+            except WindowManagerEnded:
+                if attempt == 2:
+                    raise
 
     def _window_manager_ready(self):
-        if self._openbox.poll() is not None:
-            raise RuntimeError("openbox ended at start")
+        status = self._openbox.poll()
+        if status is not None:
+            with open(artifact_path("openbox.stderr.txt"), "a", encoding="utf-8") as stderr:
+                stderr.write(f"openbox ended at start with status {status}\n")
+            raise WindowManagerEnded("openbox ended at start")
         out = self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
         return "window id" in out
 
