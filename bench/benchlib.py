@@ -41,6 +41,21 @@ def resident_bytes(pids):
     return total
 
 
+def resident_by_process(pids):
+    """Resident bytes per process name; processes of one name are added up."""
+    totals = {}
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/comm") as f:
+                name = f.read().strip()
+        except OSError:
+            continue
+        size = resident_bytes([pid])
+        if size:
+            totals[name] = totals.get(name, 0) + size
+    return totals
+
+
 def cpu_seconds(pids):
     """User and system CPU time used so far by the processes."""
     total = 0

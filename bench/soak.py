@@ -5,14 +5,19 @@ Runs the test build of vanu with its start page sent to a walker page that
 loads, one after the other, the site's start-page frameset (nested and slow
 frames, the player), a 720p clip playing in video.js, the click, frame-list
 and cap pages, each for a few seconds and each as a new top-level document.
-Prints the resident memory of the whole process tree after the first lap
-(the start) and at the end, with the growth; target <= 10 %.
+Memory is sampled as each lap begins, so every sample sees the same page
+being left: the walk's memory swings by tens of MiB between a text page and
+the playing clip, and a sample taken at an arbitrary moment measures where
+the walk happens to be rather than growth. Prints the resident memory of the
+whole process tree, and of each of its processes, at the end of the first lap
+(the start) and of the last, with the growth; target <= 10 %.
 
     bench/soak.py [--build build] [--minutes 30] [--dwell 4]
 """
 
 import argparse
 import html
+import queue
 import os
 import shutil
 import signal
@@ -21,7 +26,7 @@ import sys
 import tempfile
 import time
 
-from benchlib import ENGINE_ENV, process_tree, resident_bytes, start_display
+from benchlib import ENGINE_ENV, process_tree, resident_by_process, start_display
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 for folder in ("tests/media", "tests/e2e"):
@@ -50,6 +55,8 @@ class Walker(media_site.MediaRoutes):
             self._answer(302, headers=[("Location", "/soak?step=0")])
         elif self.path.startswith("/soak?step="):
             step = int(self.path.rsplit("=", 1)[1])
+            if step and step % len(WALK) == 0:
+                self.server.laps.put(step // len(WALK))
             target = WALK[step % len(WALK)]
             # The frameset page takes the real start page's own address.
             target = target.replace("/exeIndex.php", "/exeIndex.php?lap")
@@ -78,6 +85,7 @@ def main():
                     media, "--bench"], check=True)
     site = media_site.start_media_site(site_port(args.build), media, Walker)
     site.dwell_ms = int(args.dwell * 1000)
+    site.laps = queue.Queue()
     sound = sound_server.SoundServer()
     name, servers = start_display()
     home = tempfile.mkdtemp(prefix="vanu-bench-")
@@ -86,14 +94,17 @@ def main():
     process = subprocess.Popen([os.path.join(args.build, "tests", "vanu-test")], env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                start_new_session=True)
-    lap = args.dwell * len(WALK) + 3  # splash page, then one lap
+    deadline = time.monotonic() + args.minutes * 60
+    samples = []  # (lap, {process name: bytes}) as each lap ends
     try:
-        time.sleep(lap)
-        start = resident_bytes(process_tree(process.pid))
-        time.sleep(max(0.0, args.minutes * 60 - lap))
-        if process.poll() is not None:
-            sys.exit("vanu ended during the walk")
-        end = resident_bytes(process_tree(process.pid))
+        while time.monotonic() < deadline or len(samples) < 2:
+            try:
+                lap = site.laps.get(timeout=3 * args.dwell * len(WALK) + 30)
+            except queue.Empty:
+                if process.poll() is not None:
+                    sys.exit("vanu ended during the walk")
+                sys.exit("the walk stopped: no lap ended in time")
+            samples.append((lap, resident_by_process(process_tree(process.pid))))
     finally:
         os.killpg(process.pid, signal.SIGKILL)
         process.wait()
@@ -102,10 +113,20 @@ def main():
         for server in servers:
             server.terminate()
         shutil.rmtree(home, ignore_errors=True)
+
+    (first_lap, first), (last_lap, last) = samples[0], samples[-1]
+    start, end = sum(first.values()), sum(last.values())
     growth = (end - start) / start * 100
-    print(f"memory of the process tree walking the test site for {args.minutes:g} min: "
-          f"after the first lap {start / 2**20:.1f} MiB, at the end {end / 2**20:.1f} MiB, "
-          f"growth {growth:+.1f} % (target <= 10 %): {'met' if growth <= 10 else 'missed'}")
+    print(f"memory of the process tree walking the test site for {args.minutes:g} min "
+          f"({last_lap} laps): after lap {first_lap} {start / 2**20:.1f} MiB, after lap "
+          f"{last_lap} {end / 2**20:.1f} MiB, growth {growth:+.1f} % (target <= 10 %): "
+          f"{'met' if growth <= 10 else 'missed'}")
+    for name in sorted(set(first) | set(last)):
+        before, after = first.get(name, 0), last.get(name, 0)
+        print(f"  {name}: {before / 2**20:.1f} -> {after / 2**20:.1f} MiB "
+              f"({(after - before) / 2**20:+.1f})")
+    print("  whole tree by lap (MiB): " +
+          " ".join(f"{sum(sample.values()) / 2**20:.0f}" for _, sample in samples))
 
 
 if __name__ == "__main__":

@@ -66,7 +66,8 @@ ShellWindow::ShellWindow(const WebContext& context, ViewLabels& labels, WindowSp
       scripts_(new_script_set(spec_.initialization_scripts)),
       window_(hold(new_toplevel(spec_))),
       view_(hold(context.new_view(scripts_.get()))),
-      failures_(WEBKIT_WEB_VIEW(view_.get()), packaged_error_page(context.assets())) {
+      failures_(WEBKIT_WEB_VIEW(view_.get()), packaged_error_page(context.assets())),
+      packaged_release_(WEBKIT_WEB_VIEW(view_.get())) {
   if (!spec_.resizable) {
     // A window that cannot be resized takes the size its content asks for.
     gtk_widget_set_size_request(view_.get(), spec_.inner_size.width, spec_.inner_size.height);

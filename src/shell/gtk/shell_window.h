@@ -11,6 +11,7 @@
 #include "shell/backend.h"
 #include "shell/gtk/glib_ptr.h"
 #include "shell/gtk/load_failure.h"
+#include "shell/gtk/packaged_page_release.h"
 #include "shell/gtk/signal_connections.h"
 #include "shell/gtk/view_labels.h"
 #include "shell/gtk/web_context.h"
@@ -56,6 +57,7 @@ class ShellWindow final : public NativeWindow {
   GObjectPtr<GtkWidget> window_;
   GObjectPtr<GtkWidget> view_;
   LoadFailurePages failures_;
+  PackagedPageRelease packaged_release_;
   SignalConnections signals_;  // last, so it disconnects while the widgets are still held
 };
 

@@ -1,0 +1,41 @@
+#include "shell/gtk/packaged_page_release.h"
+
+#include <string_view>
+
+#include "shell/callback_boundary.h"
+#include "shell/origins.h"
+
+namespace shell::gtk {
+namespace {
+
+bool shows_packaged_page(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  if (uri == nullptr) {
+    return false;
+  }
+  const std::string_view address(uri);
+  const std::string_view scheme(kAssetScheme);
+  return address.starts_with(scheme) && address.substr(scheme.size()).starts_with(':');
+}
+
+}  // namespace
+
+PackagedPageRelease::PackagedPageRelease(WebKitWebView* view) {
+  signals_.connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+}
+
+void PackagedPageRelease::on_load_changed(WebKitWebView* view, WebKitLoadEvent event,
+                                          PackagedPageRelease* self) {
+  at_callback_boundary("the packaged-page release", [&] {
+    if (event == WEBKIT_LOAD_COMMITTED && shows_packaged_page(view)) {
+      self->left_behind_ = true;
+    } else if (event == WEBKIT_LOAD_FINISHED && self->left_behind_ && !shows_packaged_page(view)) {
+      self->left_behind_ = false;
+      webkit_website_data_manager_clear(
+          webkit_web_context_get_website_data_manager(webkit_web_view_get_context(view)),
+          WEBKIT_WEBSITE_DATA_MEMORY_CACHE, 0, nullptr, nullptr, nullptr);
+    }
+  });
+}
+
+}  // namespace shell::gtk
