@@ -10,7 +10,8 @@ being left: the walk's memory swings by tens of MiB between a text page and
 the playing clip, and a sample taken at an arbitrary moment measures where
 the walk happens to be rather than growth. Prints the resident memory of the
 whole process tree, and of each of its processes, at the end of the first lap
-(the start) and of the last, with the growth; target <= 10 %.
+(the start) and of the last, with the growth (target <= 10 %), and the
+lowest lap of the last third of the walk.
 
     bench/soak.py [--build build] [--minutes 30] [--dwell 4]
 """
@@ -125,6 +126,11 @@ def main():
         before, after = first.get(name, 0), last.get(name, 0)
         print(f"  {name}: {before / 2**20:.1f} -> {after / 2**20:.1f} MiB "
               f"({(after - before) / 2**20:+.1f})")
+    # The engine's collections bring the walk back down now and then; the
+    # lowest lap of the last third shows where it settles between them.
+    settled = min(sum(sample.values()) for _, sample in samples[-max(1, len(samples) // 3):])
+    print(f"  lowest of the last third of the laps: {settled / 2**20:.1f} MiB "
+          f"({(settled - start) / start * 100:+.1f} % on lap {first_lap})")
     print("  whole tree by lap (MiB): " +
           " ".join(f"{sum(sample.values()) / 2**20:.0f}" for _, sample in samples))
 
