@@ -18,8 +18,8 @@ lowest lap of the last third of the walk.
 
 import argparse
 import html
-import queue
 import os
+import queue
 import shutil
 import signal
 import subprocess
@@ -116,7 +116,8 @@ def main():
         shutil.rmtree(home, ignore_errors=True)
 
     (first_lap, first), (last_lap, last) = samples[0], samples[-1]
-    start, end = sum(first.values()), sum(last.values())
+    totals = [sum(sample.values()) for _, sample in samples]
+    start, end = totals[0], totals[-1]
     growth = (end - start) / start * 100
     print(f"memory of the process tree walking the test site for {args.minutes:g} min "
           f"({last_lap} laps): after lap {first_lap} {start / 2**20:.1f} MiB, after lap "
@@ -128,12 +129,10 @@ def main():
               f"({(after - before) / 2**20:+.1f})")
     # The engine's collections bring the walk back down now and then; the
     # lowest lap of the last third shows where it settles between them.
-    settled = min(sum(sample.values()) for _, sample in samples[-max(1, len(samples) // 3):])
+    settled = min(totals[-max(1, len(totals) // 3):])
     print(f"  lowest of the last third of the laps: {settled / 2**20:.1f} MiB "
           f"({(settled - start) / start * 100:+.1f} % on lap {first_lap})")
-    print("  whole tree by lap (MiB): " +
-          " ".join(f"{sum(sample.values()) / 2**20:.0f}" for _, sample in samples))
-
+    print("  whole tree by lap (MiB): " + " ".join(f"{total / 2**20:.0f}" for total in totals))
 
 if __name__ == "__main__":
     main()

@@ -10,12 +10,8 @@ namespace {
 
 bool shows_packaged_page(WebKitWebView* view) {
   const char* uri = webkit_web_view_get_uri(view);
-  if (uri == nullptr) {
-    return false;
-  }
-  const std::string_view address(uri);
-  const std::string_view scheme(kAssetScheme);
-  return address.starts_with(scheme) && address.substr(scheme.size()).starts_with(':');
+  const char* scheme = uri != nullptr ? g_uri_peek_scheme(uri) : nullptr;
+  return scheme != nullptr && std::string_view(scheme) == kAssetScheme;
 }
 
 }  // namespace
