@@ -15,6 +15,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PAIRS = [
     ("packaged asset served, startup.png", "ServeAsset/startup_png",
      "reading the uncompressed file", "ReadUncompressedFile/startup_png", 2.0),
+    ("its first request, which decompresses it", "DecompressAsset/startup_png",
+     "reading the uncompressed file", "ReadUncompressedFile/startup_png", None),
     ("packaged asset served, index.html", "ServeAsset/index_html",
      "reading the uncompressed file", "ReadUncompressedFile/index_html", 2.0),
     ("one DebugLog line", "DebugLogLine",
@@ -34,7 +36,7 @@ def main():
         ours, theirs = times[name], times[reference]
         goal = f" (target <= {target:.1f})" if target else ""
         print(f"{label}: {ours:.2f} µs; {reference_label}: {theirs:.3f} µs; "
-              f"ratio {ours / theirs:.1f}{goal}")
+              f"ratio {ours / theirs:.2f}{goal}")
 
 
 if __name__ == "__main__":

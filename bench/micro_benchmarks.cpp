@@ -1,5 +1,6 @@
 // Costs of the program's hot paths next to the plain operation each replaces:
-// serving a packaged asset against reading the uncompressed file, and one
+// serving a packaged asset (and its first, decompressing request) against
+// reading the uncompressed file, and one
 // debug-log line against one buffered write of the same line.
 
 #include <benchmark/benchmark.h>
@@ -14,13 +15,25 @@
 
 #include "app/debug_log.h"
 #include "app/embedded.h"
+#include "shell/asset_server.h"
 #include "shell/assets.h"
 
 namespace {
 
 const std::filesystem::path kFrontend = VANU_PAGES_DIR;
 
+// As the view's scheme handler serves it: the first request decompresses, the
+// rest find it kept.
 void ServeAsset(benchmark::State& state, const char* key) {
+  const auto table = vanu::embedded::packaged_assets();
+  shell::AssetServer assets(table);
+  for (auto _ : state) {
+    auto served = assets.serve(key);
+    benchmark::DoNotOptimize(served);
+  }
+}
+
+void DecompressAsset(benchmark::State& state, const char* key) {
   const auto table = vanu::embedded::packaged_assets();
   for (auto _ : state) {
     auto served = shell::serve_asset(table, key);
@@ -67,6 +80,7 @@ void BufferedWrite(benchmark::State& state) {
 }
 
 BENCHMARK_CAPTURE(ServeAsset, startup_png, "/startup.png")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DecompressAsset, startup_png, "/startup.png")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(ReadUncompressedFile, startup_png, "startup.png")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(ServeAsset, index_html, "/index.html")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(ReadUncompressedFile, index_html, "index.html")->Unit(benchmark::kMicrosecond);

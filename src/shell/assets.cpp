@@ -160,15 +160,18 @@ std::optional<std::string> resolve_asset_key(const AssetTable& table, std::strin
   return std::nullopt;
 }
 
+std::optional<ServedAsset> decode_asset(const AssetTable& table, std::string key) {
+  std::optional<std::vector<std::uint8_t>> bytes = brotli_decompress(table.files.find(key)->second);
+  if (!bytes) return std::nullopt;
+  std::string_view type = type_by_extension(key);
+  if (type.empty()) type = type_by_content(*bytes);
+  return ServedAsset{std::move(key), std::move(*bytes), std::string(type)};
+}
+
 std::optional<ServedAsset> serve_asset(const AssetTable& table, std::string_view url_path) {
   std::optional<std::string> key = resolve_asset_key(table, url_path);
   if (!key) return std::nullopt;
-  std::optional<std::vector<std::uint8_t>> bytes =
-      brotli_decompress(table.files.find(*key)->second);
-  if (!bytes) return std::nullopt;
-  std::string_view type = type_by_extension(*key);
-  if (type.empty()) type = type_by_content(*bytes);
-  return ServedAsset{std::move(*key), std::move(*bytes), std::string(type)};
+  return decode_asset(table, std::move(*key));
 }
 
 }  // namespace shell

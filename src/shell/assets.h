@@ -29,6 +29,10 @@ struct ServedAsset {
 // finally "/index.html". Empty when even the fallback is missing.
 std::optional<std::string> resolve_asset_key(const AssetTable& table, std::string_view url_path);
 
+// Decompresses the file under `key`, which must be in the table. Empty when
+// its bytes are corrupt.
+std::optional<ServedAsset> decode_asset(const AssetTable& table, std::string key);
+
 // Resolves and decompresses. Empty when nothing matches or the bytes are corrupt.
 std::optional<ServedAsset> serve_asset(const AssetTable& table, std::string_view url_path);
 

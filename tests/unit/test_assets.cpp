@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <list>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "app/embedded.h"
+#include "shell/asset_server.h"
 #include "shell/assets.h"
 
 namespace shell {
@@ -251,6 +253,30 @@ TEST(ServeAsset, CorruptCompressedBytesServeNothing) {
   TestTable intact;
   intact.add_compressed("/index.html", valid);
   EXPECT_NE(serve_asset(intact.table(), "/"), std::nullopt);
+}
+
+// ---------------------------------------------------------------------------
+// Serving again
+
+TEST(AssetServer, KeepsEachFileAfterItsFirstRequest) {
+  const Bytes page = bytes_of("<!doctype html>index");
+  const Bytes escaped = bytes_of("<!doctype html>a file named with an escape");
+  TestTable files;
+  files.add("/index.html", page).add("/a%41.html", escaped);
+  AssetServer assets(files.table());
+  const std::shared_ptr<const ServedAsset> first = assets.serve("/");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->key, "/index.html");
+  EXPECT_EQ(first->bytes, page);
+  EXPECT_EQ(first->content_type, kHtml);
+  for (const char* path : {"/", "/index.html", "/index", "/favicon.ico"}) {
+    EXPECT_EQ(assets.serve(path), first) << path;
+  }
+  // The kept file is found by its key, which is not decoded again.
+  const std::shared_ptr<const ServedAsset> other = assets.serve("/a%2541");
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->bytes, escaped);
+  EXPECT_EQ(assets.serve("/a%2541.html"), other);
 }
 
 // ---------------------------------------------------------------------------

@@ -43,12 +43,12 @@ Bytes brotli_compress(const Bytes& input, int quality, int window) {
   return output;
 }
 
-// Every request decompresses its file in full, so decoding speed counts as
-// much as size. Text shrinks to a third at the best quality and decodes fast.
-// A file that the best quality cannot shrink by a fifth is already compressed
-// (the PNG image): at quality 1 with the smallest window the encoder keeps its
-// incompressible stretches as stored blocks, which decode at copy speed, for
-// a few per cent of size.
+// A file is decompressed in full on its first request, on the way to the first
+// page, so decoding speed counts as much as size. Text shrinks to a third at
+// the best quality and decodes fast. A file that the best quality cannot
+// shrink by a fifth is already compressed (the PNG image): at quality 1 with
+// the smallest window it is a few per cent larger and decodes ten times
+// faster.
 Bytes compress_asset(const Bytes& input) {
   Bytes best = brotli_compress(input, BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW);
   if (best.size() * 5 <= input.size() * 4) return best;

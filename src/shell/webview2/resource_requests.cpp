@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "shell/bridge_endpoint.h"
@@ -25,7 +26,7 @@ std::wstring header_lines(const HttpHeaders& headers) {
 
 // An answer with `body` as its content; null if the engine refuses to make one.
 ComPtr<ICoreWebView2WebResourceResponse> make_response(ICoreWebView2Environment* environment,
-                                                       int status, const std::string& body,
+                                                       int status, std::string_view body,
                                                        const HttpHeaders& headers) {
   const auto stream = ComPtr<IStream>::adopt(SHCreateMemStream(
       reinterpret_cast<const BYTE*>(body.data()), static_cast<UINT>(body.size())));
@@ -37,14 +38,15 @@ ComPtr<ICoreWebView2WebResourceResponse> make_response(ICoreWebView2Environment*
 
 void answer_asset(ICoreWebView2Environment* environment,
                   ICoreWebView2WebResourceRequestedEventArgs* request, const std::string& uri,
-                  const AssetTable& assets) {
+                  AssetServer& assets) {
   const auto path = url_path(uri);
-  std::optional<ServedAsset> asset = path ? serve_asset(assets, *path) : std::nullopt;
+  const std::shared_ptr<const ServedAsset> asset = path ? assets.serve(*path) : nullptr;
   if (!asset) {
-    request->put_Response(make_response(environment, 404, "", {}).get());
+    request->put_Response(make_response(environment, 404, {}, {}).get());
     return;
   }
-  const std::string body(asset->bytes.begin(), asset->bytes.end());
+  const std::string_view body(reinterpret_cast<const char*>(asset->bytes.data()),
+                              asset->bytes.size());
   request->put_Response(
       make_response(environment, 200, body, {{"Content-Type", asset->content_type}}).get());
 }

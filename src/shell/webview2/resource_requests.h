@@ -1,5 +1,5 @@
 // The view's requests of the private schemes: the packaged pages, answered
-// from the asset table, and the page bridge, whose calls are described from
+// from the asset server, and the page bridge, whose calls are described from
 // what the engine reports about them and handed to the shell.
 #pragma once
 
@@ -7,13 +7,13 @@
 
 #include <string>
 
-#include "shell/assets.h"
+#include "shell/asset_server.h"
 #include "shell/backend.h"
 
 namespace shell::webview2 {
 
 struct ResourceServices {
-  const AssetTable& assets;
+  AssetServer& assets;
   BackendHost& bridge;
   std::string window_label;  // the shell window whose view asks
 };

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/asset_server.h"
 #include "shell/backend.h"
 #include "shell/webview2/engine.h"
 #include "shell/webview2/task_window.h"
@@ -35,6 +36,7 @@ class Webview2Backend final : public Backend {
                   std::unique_ptr<TaskWindow> tasks);
 
   const Context context_;
+  AssetServer assets_{context_.assets};  // answers every view's packaged pages
   BackendHost& host_;
   const Views views_;
   const std::unique_ptr<TaskWindow> tasks_;
