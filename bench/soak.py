@@ -134,5 +134,6 @@ def main():
           f"({(settled - start) / start * 100:+.1f} % on lap {first_lap})")
     print("  whole tree by lap (MiB): " + " ".join(f"{total / 2**20:.0f}" for total in totals))
 
+
 if __name__ == "__main__":
     main()

@@ -3,7 +3,6 @@
 #include <gio/gio.h>
 
 #include <memory>
-#include <string>
 #include <utility>
 
 #include "shell/asset_server.h"
@@ -36,13 +35,12 @@ void answer_asset_request(WebKitURISchemeRequest* request, AssetServer& assets) 
     return;
   }
   const auto length = static_cast<gint64>(asset->bytes.size());
-  const std::string content_type = asset->content_type;
-  const GBytesPtr bytes = to_gbytes(std::move(asset));
+  const GBytesPtr bytes = to_gbytes(asset);
   const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
   const GObjectPtr<WebKitURISchemeResponse> response(
       webkit_uri_scheme_response_new(stream.get(), length));
   webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
-  webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
+  webkit_uri_scheme_response_set_content_type(response.get(), asset->content_type.c_str());
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
