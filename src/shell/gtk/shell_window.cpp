@@ -67,12 +67,13 @@ ShellWindow::ShellWindow(const WebContext& context, ViewLabels& labels, WindowSp
       window_(hold(new_toplevel(spec_))),
       view_(hold(context.new_view(scripts_.get()))),
       failures_(WEBKIT_WEB_VIEW(view_.get()), packaged_error_page(context.assets())),
-      packaged_release_(WEBKIT_WEB_VIEW(view_.get())) {
+      packaged_release_(WEBKIT_WEB_VIEW(view_.get())),
+      keys_(WEBKIT_WEB_VIEW(view_.get())) {
   if (!spec_.resizable) {
     // A window that cannot be resized takes the size its content asks for.
     gtk_widget_set_size_request(view_.get(), spec_.inner_size.width, spec_.inner_size.height);
   }
-  gtk_container_add(GTK_CONTAINER(window_.get()), view_.get());
+  gtk_container_add(GTK_CONTAINER(window_.get()), keys_.widget());
   labels_.add(WEBKIT_WEB_VIEW(view_.get()), spec_.label);
   init_signals();
   follow_downloads(webkit_web_view_get_context(WEBKIT_WEB_VIEW(view_.get())));

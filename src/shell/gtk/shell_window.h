@@ -13,6 +13,7 @@
 #include "shell/gtk/load_failure.h"
 #include "shell/gtk/packaged_page_release.h"
 #include "shell/gtk/signal_connections.h"
+#include "shell/gtk/view_keys.h"
 #include "shell/gtk/view_labels.h"
 #include "shell/gtk/web_context.h"
 
@@ -58,6 +59,7 @@ class ShellWindow final : public NativeWindow {
   GObjectPtr<GtkWidget> view_;
   LoadFailurePages failures_;
   PackagedPageRelease packaged_release_;
+  ViewKeys keys_;
   SignalConnections signals_;  // last, so it disconnects while the widgets are still held
 };
 
