@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "shell/backend.h"
 #include "shell/gtk/glib_ptr.h"
 #include "shell/gtk/load_failure.h"
 #include "shell/gtk/packaged_page_release.h"
 #include "shell/gtk/signal_connections.h"
 #include "shell/gtk/view_labels.h"
 #include "shell/gtk/web_context.h"
+#include "shell/runtime/backend.h"
 
 namespace shell::gtk {
 
