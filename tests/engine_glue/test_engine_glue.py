@@ -160,7 +160,8 @@ class GlueSession:
         return PREFIX.log_text()[self.log_start:]
 
     def navigations(self, index=0):
-        return self.stand_in.controller(index)["view"]["navigations"]
+        controllers = self.stand_in.state()["controllers"]
+        return controllers[index]["view"]["navigations"] if len(controllers) > index else []
 
     def navigation(self, uri, index=0):
         found = [n for n in self.navigations(index) if n["uri"] == uri]
@@ -202,10 +203,12 @@ class EngineGlueTest(GlueTestCase):
         self.assertEqual(response["status"], 200)
         self.assertTrue(headers_of(response)["content-type"].startswith("text/html"))
 
-        cases = [  # path, status, content type, file
+        cases = [  # path, status, content type, the file served
             ("startup.png", 200, "image/png", os.path.join(FRONTEND, "startup.png")),
             ("toolbar.html", 200, "text/html", os.path.join(PAGES, "toolbar.html")),
-            ("no-such-page.html", 404, None, None),
+            ("toolbar", 200, "text/html", os.path.join(PAGES, "toolbar.html")),
+            # Any other path gets the packaged index page.
+            ("no-such-page.html", 200, "text/html", os.path.join(PAGES, "index.html")),
         ]
         for path, status, content_type, file in cases:
             with self.subTest(path=path):
@@ -213,11 +216,9 @@ class EngineGlueTest(GlueTestCase):
                                             method="GET", context="image")
                 response = answer["response"]
                 self.assertEqual(response["status"], status)
-                if content_type:
-                    self.assertTrue(headers_of(response)["content-type"].startswith(content_type))
-                if file:
-                    with open(file, "rb") as expected:
-                        self.assertEqual(body_of(response), expected.read())
+                self.assertTrue(headers_of(response)["content-type"].startswith(content_type))
+                with open(file, "rb") as expected:
+                    self.assertEqual(body_of(response), expected.read())
 
     def test_scripts_settings_filters_and_schemes_in_place_before_the_first_page(self):
         first = self.session.navigations()[0]
@@ -237,6 +238,7 @@ class EngineGlueTest(GlueTestCase):
                          ["vanu-ipc://*", "vanu://*"])
         environment = self.stand_in.state()["notes"]["environments_asked"][0]
         self.assertIn("--autoplay-policy=no-user-gesture-required", environment["arguments"])
+        self.assertRegex(environment["target_version"], r"^\d+\.\d+\.\d+\.\d+$")
         schemes = {s["name"]: s for s in environment["schemes"]}
         self.assertEqual(schemes["vanu"]["allowed_origins"], [])
         self.assertEqual(schemes["vanu-ipc"]["allowed_origins"], [LOCAL_ORIGIN])

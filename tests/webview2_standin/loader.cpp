@@ -17,8 +17,11 @@
 namespace standin {
 namespace {
 
-std::string take(HRESULT result, LPWSTR text) {
-  if (FAILED(result) || text == nullptr) return {};
+// A string the backend handed over through `get`, which it asks to fill.
+template <class Getter>
+std::string take(Getter get) {
+  LPWSTR text = nullptr;
+  if (FAILED(get(&text)) || text == nullptr) return {};
   std::string out = utf8(text);
   CoTaskMemFree(text);
   return out;
@@ -27,10 +30,10 @@ std::string take(HRESULT result, LPWSTR text) {
 nlohmann::json describe(ICoreWebView2EnvironmentOptions* options, PCWSTR user_data_folder) {
   nlohmann::json out = {{"user_data_folder", utf8(user_data_folder ? user_data_folder : L"")}};
   if (options == nullptr) return out;
-  LPWSTR text = nullptr;
-  out["arguments"] = take(options->get_AdditionalBrowserArguments(&text), text);
-  text = nullptr;
-  out["target_version"] = take(options->get_TargetCompatibleBrowserVersion(&text), text);
+  out["arguments"] =
+      take([&](LPWSTR* text) { return options->get_AdditionalBrowserArguments(text); });
+  out["target_version"] =
+      take([&](LPWSTR* text) { return options->get_TargetCompatibleBrowserVersion(text); });
   ICoreWebView2EnvironmentOptions4* schemes_owner = nullptr;
   if (FAILED(options->QueryInterface(IID_ICoreWebView2EnvironmentOptions4,
                                      reinterpret_cast<void**>(&schemes_owner)))) {
@@ -44,8 +47,7 @@ nlohmann::json describe(ICoreWebView2EnvironmentOptions* options, PCWSTR user_da
   for (UINT32 i = 0; i < count; ++i) {
     const auto scheme = Ref<ICoreWebView2CustomSchemeRegistration>::adopt(schemes[i]);
     nlohmann::json entry;
-    text = nullptr;
-    entry["name"] = take(scheme->get_SchemeName(&text), text);
+    entry["name"] = take([&](LPWSTR* text) { return scheme->get_SchemeName(text); });
     BOOL flag = FALSE;
     scheme->get_TreatAsSecure(&flag);
     entry["secure"] = flag != FALSE;
@@ -56,7 +58,8 @@ nlohmann::json describe(ICoreWebView2EnvironmentOptions* options, PCWSTR user_da
     entry["allowed_origins"] = nlohmann::json::array();
     if (SUCCEEDED(scheme->GetAllowedOrigins(&origin_count, &origins))) {
       for (UINT32 j = 0; j < origin_count; ++j) {
-        entry["allowed_origins"].push_back(take(S_OK, origins[j]));
+        entry["allowed_origins"].push_back(utf8(origins[j]));
+        CoTaskMemFree(origins[j]);
       }
       CoTaskMemFree(origins);
     }
