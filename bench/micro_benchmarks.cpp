@@ -15,8 +15,8 @@
 
 #include "app/debug_log.h"
 #include "app/embedded.h"
-#include "shell/asset_server.h"
-#include "shell/assets.h"
+#include "shell/assets/asset_server.h"
+#include "shell/assets/packaged_assets.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 
 #include "app/configuration.h"
 #include "app/embedded.h"
-#include "shell/app.h"
-#include "shell/fatal.h"
-#include "shell/threads.h"
+#include "shell/os/fatal.h"
+#include "shell/os/threads.h"
+#include "shell/runtime/application.h"
 
 namespace {
 
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     }
     return {};
   });
-  auto app = builder.build(vanu::make_context());
+  auto app = builder.build(vanu::make_context(), shell::create_backend);
   if (!app) shell::fatal(app.error().message);
   std::move(app).value().run([](const shell::AppHandlePtr&, shell::RunEvent) {});
 }

@@ -7,9 +7,10 @@
 #include "app/configuration.h"
 #include "app/exit_confirmation.h"
 #include "app/setup.h"
-#include "shell/app.h"
-#include "shell/fatal.h"
-#include "shell/threads.h"
+#include "shell/os/fatal.h"
+#include "shell/os/threads.h"
+#include "shell/runtime/application.h"
+#include "shell/runtime/backend.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ int main() {
     shell::fatal("unable to create thread with 8MiB stack");
   }
 
-  auto app = builder.build(std::move(*context));
+  auto app = builder.build(std::move(*context), shell::create_backend);
   if (!app) shell::fatal("error while running vanu application: " + app.error().message);
   std::move(app).value().run(vanu::on_app_event);
 }

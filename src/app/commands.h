@@ -1,7 +1,7 @@
 // The program's own page-to-native commands.
 #pragma once
 
-#include "shell/invoke.h"
+#include "shell/bridge/invoke.h"
 
 namespace vanu {
 

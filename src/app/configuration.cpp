@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/embedded.h"
-#include "shell/fatal.h"
+#include "shell/os/fatal.h"
 
 namespace vanu {
 namespace {
@@ -21,9 +21,6 @@ shell::Identity identity() {
       .product_name = "瓦努",
       .version = unwrap(shell::Version::parse("0.1.0")),
       .identifier = "com.vanu.app",
-      .package_name = "vanu",
-      .package_description = "瓦努 - WebView2 远程 H5 壳",
-      .authors = {},
   };
 }
 
@@ -33,7 +30,6 @@ shell::AccessGrant PageAccessGrant() {
   return {
       .windows = {"vanu"},
       .local_pages = true,
-      .remote_origins = {},
       .permissions = {"core:default", "dialog:default"},
   };
 }
@@ -41,11 +37,6 @@ shell::AccessGrant PageAccessGrant() {
 shell::Config AppConfiguration() {
   return {
       .identity = identity(),
-      .frontend_dist = "../frontend",
-      .dev_url = unwrap(shell::Url::parse(embedded::StartUrl())),
-      .security = {.content_security_policy = false,
-                   .freeze_prototype = false,
-                   .global_bridge = true},
       .grant = PageAccessGrant(),
   };
 }

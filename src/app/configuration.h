@@ -1,7 +1,7 @@
 // The fixed application configuration, compiled into the program.
 #pragma once
 
-#include "shell/config.h"
+#include "shell/runtime/context.h"
 
 namespace vanu {
 

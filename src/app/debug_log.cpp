@@ -1,7 +1,7 @@
 #include "app/debug_log.h"
 
-#include "shell/append_only_file.h"
-#include "shell/profile_directory.h"
+#include "shell/os/append_only_file.h"
+#include "shell/os/profile_directory.h"
 
 namespace vanu {
 namespace {

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "shell/assets.h"
+#include "shell/assets/packaged_assets.h"
 
 namespace vanu::embedded {
 

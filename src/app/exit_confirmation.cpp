@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "app/setup.h"
-#include "shell/fatal.h"
-#include "shell/threads.h"
+#include "shell/os/fatal.h"
+#include "shell/os/threads.h"
 
 namespace vanu {
 

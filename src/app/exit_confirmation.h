@@ -3,8 +3,8 @@
 
 #include <atomic>
 
-#include "shell/app_handle.h"
-#include "shell/events.h"
+#include "shell/runtime/application_handle.h"
+#include "shell/runtime/events.h"
 
 namespace vanu {
 

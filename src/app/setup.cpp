@@ -7,8 +7,8 @@
 #include "app/startup_navigation.h"
 #include "app/view_policies.h"
 #include "app/window_icon.h"
-#include "shell/fatal.h"
-#include "shell/threads.h"
+#include "shell/os/fatal.h"
+#include "shell/os/threads.h"
 
 namespace vanu {
 namespace {

@@ -1,9 +1,9 @@
 // The set-up hook: the program's one start-up step inside the running shell.
 #pragma once
 
-#include "shell/app_handle.h"
-#include "shell/result.h"
-#include "shell/window.h"
+#include "shell/runtime/application_handle.h"
+#include "shell/runtime/result.h"
+#include "shell/runtime/window.h"
 
 namespace vanu {
 

@@ -5,7 +5,7 @@
 #include "app/debug_log.h"
 #include "app/embedded.h"
 #include "app/setup.h"
-#include "shell/url.h"
+#include "shell/formats/url.h"
 
 namespace vanu {
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string_view>
 
-#include "shell/app_handle.h"
+#include "shell/runtime/application_handle.h"
 
 namespace vanu {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/window.h"
+#include "shell/runtime/window.h"
 
 namespace vanu {
 

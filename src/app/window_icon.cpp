@@ -6,7 +6,7 @@
 #include "app/debug_log.h"
 #include "app/embedded.h"
 #include "app/setup.h"
-#include "shell/image.h"
+#include "shell/formats/image.h"
 
 namespace vanu {
 

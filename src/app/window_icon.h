@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "shell/app_handle.h"
+#include "shell/runtime/application_handle.h"
 
 namespace vanu {
 

@@ -9,10 +9,11 @@
  *
  * Rules that hold everywhere below: the script never writes to the console,
  * never lets an exception reach the page, and runs in sloppy mode on purpose
- * (a refused assignment in step 8 must be ignored silently, not throw).
+ * (a refused assignment in the navigation hooks must be ignored silently,
+ * not throw).
  */
 (function () {
-  // Step 1. Guard: the body runs at most once per window object.
+  // Guard: the body runs at most once per window object.
   try {
     if (window.__vanuInit) {
       return;
@@ -60,7 +61,7 @@
     return apply(nativeQuery, document, [selector]);
   }
 
-  // Step 2. Channel.
+  // The diagnostic channel: messages to the loopback log service.
   var BEACON_URL = 'http://127.0.0.1:8769/log';
 
   // One message, on both channels: a beacon, then a fetch.
@@ -177,10 +178,10 @@
     } catch (e) {}
   }
 
-  // Step 3. Heartbeat.
+  // Says the script runs in this document.
   emit('INJECTED');
 
-  // Step 4. Frame enumeration, top window only. At document creation the
+  // Frame enumeration, top window only. At document creation the
   // document is usually still empty, so this normally sends nothing.
   try {
     if (window.top === window) {
@@ -195,7 +196,7 @@
     }
   } catch (e) {}
 
-  // Step 5. Cap: the counter is compared, then incremented, so counter values
+  // Cap: the counter is compared, then incremented, so counter values
   // 0 to 120 are sent (121 messages) and every later one is dropped.
   var capCount = 0;
 
@@ -206,7 +207,7 @@
     emit(m);
   }
 
-  // Step 6. Window-open wrapper.
+  // Logs each window.open call, then opens as the page asked.
   try {
     var savedOpen = window.open;
     window.open = function (url, name, features) {
@@ -224,7 +225,7 @@
     };
   } catch (e) {}
 
-  // Step 7. Click logger (listener 1).
+  // Logs each click with the element it landed on.
   function describe(el) {
     var tag = toText(el.tagName).toLowerCase();
     var entry = '<' + tag;
@@ -260,7 +261,7 @@
     }, true);
   } catch (e) {}
 
-  // Step 8. Navigation hooks, attempted. Engines that follow the HTML
+  // Navigation hooks, attempted. Engines that follow the HTML
   // standard keep these members unforgeable: the assignments are refused
   // silently (sloppy mode) and no location message is ever produced.
   try {
@@ -305,8 +306,8 @@
     } catch (e) {}
   } catch (e) {}
 
-  // The theater style, shared by step 9 (its one attempt at start) and by the
-  // scroll-bar retry of step 11. A document that had no root when the script
+  // The theater style, shared by the full-screen repair (its one attempt at start)
+  // and by the scroll-bar hiding's retry. A document that had no root when the script
   // ran gets it through that retry: when the pending "sb" style lands, the
   // theater style lands with it.
   var THEATER_CSS =
@@ -329,7 +330,7 @@
     }
   }
 
-  // Step 9. Full-screen repair.
+  // Full-screen repair.
   try {
     (function () {
       function getPlayer() {
@@ -444,7 +445,7 @@
     })();
   } catch (e) {}
 
-  // Step 10. Full-screen change observers (listeners 4 to 7): they only look.
+  // Full-screen change observers: they only look.
   try {
     var changeEvents =
         ['fullscreenchange', 'webkitfullscreenchange', 'mozfullscreenchange', 'MSFullscreenChange'];
@@ -461,7 +462,7 @@
     }
   } catch (e) {}
 
-  // Step 11. Scroll-bar hiding.
+  // Scroll-bar hiding.
   var SB_CSS = '*{scrollbar-width:none !important;-ms-overflow-style:none !important;}' +
                '::-webkit-scrollbar{width:0 !important;height:0 !important;display:none !important;}' +
                '::-webkit-scrollbar-thumb,::-webkit-scrollbar-track{display:none !important;}';
@@ -518,7 +519,7 @@
     }
   } catch (e) {}
 
-  // Step 12. Reinforcement (listeners 8 and 9).
+  // Adds the scroll-bar style again when the document is parsed and loaded.
   try {
     var reinforce = function () {
       addStyle('sb2');
@@ -527,7 +528,7 @@
     window.addEventListener('load', reinforce, false);
   } catch (e) {}
 
-  // Step 13. Key blocking (listener 10): the default only; propagation goes on.
+  // Key blocking: the default only; propagation goes on.
   try {
     document.addEventListener('keydown', function (ev) {
       try {
@@ -538,7 +539,7 @@
     }, true);
   } catch (e) {}
 
-  // Step 14. Context menu (listeners 11 and 12).
+  // No context menu: its default is prevented.
   try {
     var noMenu = function (ev) {
       try {

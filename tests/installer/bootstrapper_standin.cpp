@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/windows/wide_text.h"
+#include "shell/os/windows/wide_text.h"
 
 namespace {
 

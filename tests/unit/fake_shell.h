@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/app_handle.h"
+#include "shell/runtime/application_handle.h"
 
 namespace vanu::testing {
 

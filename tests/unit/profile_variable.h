@@ -7,7 +7,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "shell/windows/wide_text.h"
+#include "shell/os/windows/wide_text.h"
 #else
 #include <stdlib.h>
 #endif

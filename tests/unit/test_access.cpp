@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/configuration.h"
-#include "shell/access.h"
+#include "shell/bridge/page_access.h"
 
 namespace shell {
 namespace {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "app/embedded.h"
-#include "shell/asset_server.h"
-#include "shell/assets.h"
+#include "shell/assets/asset_server.h"
+#include "shell/assets/packaged_assets.h"
 
 namespace shell {
 namespace {

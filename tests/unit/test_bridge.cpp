@@ -5,8 +5,8 @@
 #include "app/commands.h"
 #include "app/configuration.h"
 #include "log_file.h"
-#include "shell/bridge.h"
-#include "shell/origins.h"
+#include "shell/bridge/bridge.h"
+#include "shell/runtime/origins.h"
 
 namespace shell {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "shell/bridge_endpoint.h"
+#include "shell/bridge/bridge_endpoint.h"
 
 namespace shell {
 namespace {

@@ -10,9 +10,6 @@ TEST(Configuration, IdentityAndVersion) {
   const auto config = AppConfiguration();
   EXPECT_EQ(config.identity.product_name, "瓦努");
   EXPECT_EQ(config.identity.identifier, "com.vanu.app");
-  EXPECT_EQ(config.identity.package_name, "vanu");
-  EXPECT_EQ(config.identity.package_description, "瓦努 - WebView2 远程 H5 壳");
-  EXPECT_TRUE(config.identity.authors.empty());
   const auto& version = config.identity.version;
   EXPECT_EQ(version.major, 0u);
   EXPECT_EQ(version.minor, 1u);
@@ -25,16 +22,11 @@ TEST(Configuration, GrantNamesOnlyTheMainWindowAndLocalPages) {
   const auto grant = PageAccessGrant();
   EXPECT_EQ(grant.windows, std::vector<std::string>{"vanu"});
   EXPECT_TRUE(grant.local_pages);
-  EXPECT_TRUE(grant.remote_origins.empty());
   EXPECT_EQ(grant.permissions, (std::vector<std::string>{"core:default", "dialog:default"}));
 }
 
-TEST(Configuration, ContextCarriesStartUrlPagesAndDefaultIcon) {
+TEST(Configuration, ContextCarriesPagesAndDefaultIcon) {
   const auto context = make_context();
-  EXPECT_EQ(context.config.dev_url.str(), VANU_TEST_START_URL);
-  EXPECT_FALSE(context.config.security.content_security_policy);
-  EXPECT_FALSE(context.config.security.freeze_prototype);
-  EXPECT_TRUE(context.config.security.global_bridge);
   for (const char* key : {"/splash.html", "/index.html", "/toolbar.html", "/startup.png"}) {
     EXPECT_TRUE(context.assets.files.contains(key)) << key;
   }

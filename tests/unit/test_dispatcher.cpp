@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/dispatcher.h"
+#include "shell/runtime/dispatcher.h"
 
 namespace shell {
 namespace {

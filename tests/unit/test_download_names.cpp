@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "shell/gtk/download_names.h"
+#include "shell/downloads/download_names.h"
 
-namespace shell::gtk {
+namespace shell {
 namespace {
 
 struct NameCase {
@@ -32,6 +32,9 @@ TEST(DownloadNames, SuggestedNamesBecomeOnePlainFileName) {
       {"\xc2\x85next.txt", "next.txt"},                  // a C1 control
       {"invoice\xe2\x80\xaetxt.exe", "invoicetxt.exe"},  // right-to-left override
       {"\xe2\x81\xa6x\xe2\x81\xa9.sh", "x.sh"},          // directional isolates
+      // Names from a server need not be UTF-8; what is saved always is.
+      {"a\xff.txt", "a\xef\xbf\xbd.txt"},
+      {"b\xe7\x93.txt", "b\xef\xbf\xbd.txt"},
   };
   for (const NameCase& name : cases) {
     EXPECT_EQ(safe_file_name(name.suggested), name.saved) << name.suggested;
@@ -64,4 +67,4 @@ TEST(DownloadNames, AlternativesAreNumberedBeforeTheExtension) {
 }
 
 }  // namespace
-}  // namespace shell::gtk
+}  // namespace shell

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/embedded.h"
-#include "shell/image.h"
+#include "shell/formats/image.h"
 
 namespace shell {
 namespace {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "app/embedded.h"
-#include "shell/assets.h"
-#include "shell/engine_end_guard.h"
-#include "shell/error_page.h"
-#include "shell/load_recovery.h"
-#include "shell/retry_schedule.h"
+#include "shell/assets/packaged_assets.h"
+#include "shell/load/engine_end_guard.h"
+#include "shell/load/error_page.h"
+#include "shell/load/load_recovery.h"
+#include "shell/load/retry_schedule.h"
 
 namespace {
 

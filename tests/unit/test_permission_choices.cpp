@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "shell/gtk/permission_choices.h"
+#include "shell/site_permissions/permission_choices.h"
 
-namespace shell::gtk {
+namespace shell {
 namespace {
 
 constexpr Capability kCamera = Capability::Camera;
@@ -62,4 +62,4 @@ TEST(PermissionChoices, AnAnswerToSeveralHoldsForEachAndALaterOneReplacesIt) {
 }
 
 }  // namespace
-}  // namespace shell::gtk
+}  // namespace shell

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/configuration.h"
-#include "shell/shell_operations.h"
+#include "shell/bridge/shell_operations.h"
 
 namespace shell {
 namespace {

@@ -2,7 +2,7 @@
 // browser engines hand them to the view's callbacks.
 #include <gtest/gtest.h>
 
-#include "shell/url.h"
+#include "shell/formats/url.h"
 namespace shell {
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "append_record.h"
 #include "child_process.h"
-#include "shell/append_only_file.h"
+#include "shell/os/append_only_file.h"
 #include "temporary_directory.h"
 
 namespace {

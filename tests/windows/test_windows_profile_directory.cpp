@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/profile_directory.h"
+#include "shell/os/profile_directory.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "child_process.h"
-#include "shell/threads.h"
+#include "shell/os/threads.h"
 
 namespace {
 

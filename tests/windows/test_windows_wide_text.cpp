@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/windows/wide_text.h"
+#include "shell/os/windows/wide_text.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <string_view>
 
 #include "append_record.h"
-#include "shell/append_only_file.h"
-#include "shell/fatal.h"
-#include "shell/threads.h"
-#include "shell/windows/wide_text.h"
+#include "shell/os/append_only_file.h"
+#include "shell/os/fatal.h"
+#include "shell/os/threads.h"
+#include "shell/os/windows/wide_text.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <utility>
 
-#include "shell/asset_server.h"
-#include "shell/callback_boundary.h"
+#include "shell/assets/asset_server.h"
 #include "shell/gtk/glib_ptr.h"
-#include "shell/origins.h"
+#include "shell/runtime/callback_boundary.h"
+#include "shell/runtime/origins.h"
 
 namespace shell::gtk {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "shell/assets.h"
+#include "shell/assets/packaged_assets.h"
 
 namespace shell::gtk {
 

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <utility>
 
-#include "shell/bridge_endpoint.h"
-#include "shell/callback_boundary.h"
+#include "shell/bridge/bridge_endpoint.h"
 #include "shell/gtk/glib_ptr.h"
-#include "shell/origins.h"
+#include "shell/runtime/callback_boundary.h"
+#include "shell/runtime/origins.h"
 
 namespace shell::gtk {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <webkit2/webkit2.h>
 
-#include "shell/backend.h"
 #include "shell/gtk/view_labels.h"
+#include "shell/runtime/backend.h"
 
 namespace shell::gtk {
 

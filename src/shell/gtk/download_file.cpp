@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "shell/gtk/download_names.h"
+#include "shell/downloads/download_names.h"
 #include "shell/gtk/glib_ptr.h"
 
 namespace shell::gtk {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/callback_boundary.h"
+#include "shell/runtime/callback_boundary.h"
 
 namespace shell::gtk {
 namespace {

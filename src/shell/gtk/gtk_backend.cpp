@@ -2,10 +2,10 @@
 
 #include <gtk/gtk.h>
 
-#include "shell/callback_boundary.h"
 #include "shell/gtk/icon_pixbuf.h"
 #include "shell/gtk/message_dialog.h"
 #include "shell/gtk/shell_window.h"
+#include "shell/runtime/callback_boundary.h"
 
 namespace shell {
 

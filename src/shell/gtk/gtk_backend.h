@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "shell/backend.h"
 #include "shell/gtk/view_labels.h"
 #include "shell/gtk/web_context.h"
+#include "shell/runtime/backend.h"
 
 namespace shell::gtk {
 

@@ -3,7 +3,7 @@
 
 #include <gtk/gtk.h>
 
-#include "shell/image.h"
+#include "shell/formats/image.h"
 
 namespace shell::gtk {
 

@@ -3,7 +3,7 @@
 
 #include <glib.h>
 
-#include "shell/error_page.h"
+#include "shell/load/error_page.h"
 
 namespace shell::gtk {
 

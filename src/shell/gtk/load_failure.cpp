@@ -1,7 +1,7 @@
 #include "shell/gtk/load_failure.h"
 
-#include "shell/callback_boundary.h"
 #include "shell/gtk/load_error_kind.h"
+#include "shell/runtime/callback_boundary.h"
 
 namespace shell::gtk {
 namespace {

@@ -14,9 +14,9 @@
 #include <optional>
 #include <string>
 
-#include "shell/assets.h"
+#include "shell/assets/packaged_assets.h"
 #include "shell/gtk/signal_connections.h"
-#include "shell/load_recovery.h"
+#include "shell/load/load_recovery.h"
 
 namespace shell::gtk {
 

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "shell/dialog.h"
+#include "shell/runtime/message_dialogs.h"
 
 namespace shell::gtk {
 

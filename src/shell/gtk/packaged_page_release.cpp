@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "shell/callback_boundary.h"
-#include "shell/origins.h"
+#include "shell/runtime/callback_boundary.h"
+#include "shell/runtime/origins.h"
 
 namespace shell::gtk {
 namespace {

@@ -1,12 +1,12 @@
 #include "shell/gtk/shell_window.h"
 
-#include "shell/bridge_script.h"
-#include "shell/callback_boundary.h"
+#include "shell/bridge/bridge_script.h"
 #include "shell/gtk/downloads.h"
 #include "shell/gtk/engine_popup.h"
 #include "shell/gtk/file_drop_guard.h"
 #include "shell/gtk/icon_pixbuf.h"
-#include "shell/gtk/permission_prompt.h"
+#include "shell/gtk/site_permission_prompt.h"
+#include "shell/runtime/callback_boundary.h"
 
 namespace shell::gtk {
 namespace {

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "shell/backend.h"
 #include "shell/gtk/glib_ptr.h"
 #include "shell/gtk/load_failure.h"
 #include "shell/gtk/packaged_page_release.h"
@@ -16,6 +15,7 @@
 #include "shell/gtk/view_keys.h"
 #include "shell/gtk/view_labels.h"
 #include "shell/gtk/web_context.h"
+#include "shell/runtime/backend.h"
 
 namespace shell::gtk {
 

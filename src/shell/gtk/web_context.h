@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/assets.h"
+#include "shell/assets/packaged_assets.h"
 #include "shell/gtk/bridge_scheme.h"
 #include "shell/gtk/glib_ptr.h"
 

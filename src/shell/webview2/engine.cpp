@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "shell/origins.h"
+#include "shell/os/windows/wide_text.h"
+#include "shell/runtime/origins.h"
 #include "shell/webview2/engine_call.h"
 #include "shell/webview2/engine_loader.h"
 #include "shell/webview2/environment_options.h"
-#include "shell/windows/wide_text.h"
 
 namespace shell::webview2 {
 namespace {

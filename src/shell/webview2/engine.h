@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/result.h"
+#include "shell/runtime/result.h"
 #include "shell/webview2/com_ptr.h"
 
 namespace shell::webview2 {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/result.h"
+#include "shell/runtime/result.h"
 
 namespace shell::webview2 {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "shell/windows/wide_text.h"
+#include "shell/os/windows/wide_text.h"
 
 namespace shell::webview2 {
 

@@ -1,11 +1,11 @@
 #include "shell/webview2/engine_view.h"
 
-#include "shell/bridge_script.h"
-#include "shell/origins.h"
+#include "shell/bridge/bridge_script.h"
+#include "shell/os/windows/wide_text.h"
+#include "shell/runtime/origins.h"
 #include "shell/webview2/com_object.h"
 #include "shell/webview2/engine_call.h"
 #include "shell/webview2/engine_strings.h"
-#include "shell/windows/wide_text.h"
 
 namespace shell::webview2 {
 namespace {

@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "shell/engine_end_guard.h"
+#include "shell/load/engine_end_guard.h"
+#include "shell/runtime/window.h"
 #include "shell/webview2/com_ptr.h"
 #include "shell/webview2/engine.h"
 #include "shell/webview2/resource_requests.h"
-#include "shell/window.h"
 
 namespace shell::webview2 {
 

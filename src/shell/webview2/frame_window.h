@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "shell/image.h"
-#include "shell/result.h"
+#include "shell/formats/image.h"
+#include "shell/runtime/result.h"
+#include "shell/runtime/window.h"
 #include "shell/webview2/native_icon.h"
-#include "shell/window.h"
 
 namespace shell::webview2 {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "shell/image.h"
+#include "shell/formats/image.h"
 
 namespace shell::webview2 {
 

@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/bridge_endpoint.h"
-#include "shell/origins.h"
-#include "shell/url.h"
+#include "shell/bridge/bridge_endpoint.h"
+#include "shell/formats/url.h"
+#include "shell/os/windows/wide_text.h"
+#include "shell/runtime/origins.h"
 #include "shell/webview2/com_ptr.h"
 #include "shell/webview2/engine_strings.h"
-#include "shell/windows/wide_text.h"
 
 namespace shell::webview2 {
 namespace {

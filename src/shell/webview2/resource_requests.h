@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "shell/asset_server.h"
-#include "shell/backend.h"
+#include "shell/assets/asset_server.h"
+#include "shell/runtime/backend.h"
 
 namespace shell::webview2 {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/backend.h"
+#include "shell/runtime/backend.h"
 #include "shell/webview2/engine_view.h"
 #include "shell/webview2/frame_window.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/callback_boundary.h"
+#include "shell/runtime/callback_boundary.h"
 
 namespace shell::webview2 {
 namespace {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "shell/result.h"
+#include "shell/runtime/result.h"
 
 namespace shell::webview2 {
 

@@ -3,8 +3,8 @@
 #include <objbase.h>
 #include <windows.h>
 
-#include "shell/threads.h"
-#include "shell/webview2/message_box.h"
+#include "shell/os/threads.h"
+#include "shell/webview2/message_dialog.h"
 #include "shell/webview2/shell_window.h"
 
 namespace shell::webview2 {

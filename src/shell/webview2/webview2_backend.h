@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "shell/asset_server.h"
-#include "shell/backend.h"
+#include "shell/assets/asset_server.h"
+#include "shell/runtime/backend.h"
 #include "shell/webview2/engine.h"
 #include "shell/webview2/task_window.h"
 

@@ -1,0 +1,25 @@
+#include "shell/load/load_recovery.h"
+
+namespace shell {
+
+std::optional<ErrorPage> LoadRecovery::load_failed(LoadFailureKind kind, std::string url,
+                                                   std::string detail) {
+  if (kind == LoadFailureKind::Cancelled) {
+    return std::nullopt;
+  }
+  ErrorPage page{kind, std::move(url), std::move(detail), std::nullopt};
+  if (kind == LoadFailureKind::Unreachable) {
+    page.retry_in = schedule_.next();
+  }
+  return page;
+}
+
+ErrorPage LoadRecovery::engine_ended(std::string url, std::string detail, Clock::time_point now) {
+  ErrorPage page{LoadFailureKind::EngineEnded, std::move(url), std::move(detail), std::nullopt};
+  if (engine_ends_.reload_after_end(now)) {
+    page.retry_in = std::chrono::milliseconds(0);
+  }
+  return page;
+}
+
+}  // namespace shell

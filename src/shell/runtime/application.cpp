@@ -1,0 +1,37 @@
+#include "shell/runtime/application.h"
+
+#include "shell/runtime/application_state.h"
+
+namespace shell {
+
+App::App(std::shared_ptr<AppState> state) : state_(std::move(state)) {}
+
+void App::run(EventHook hook) {
+  state_->run(std::move(hook));
+}
+
+AppBuilder& AppBuilder::add_message_dialogs() {
+  message_dialogs_ = true;
+  return *this;
+}
+
+AppBuilder& AppBuilder::set_command_table(CommandTable table) {
+  command_table_ = std::move(table);
+  return *this;
+}
+
+AppBuilder& AppBuilder::set_setup_hook(SetupHook hook) {
+  setup_hook_ = std::move(hook);
+  return *this;
+}
+
+Result<App> AppBuilder::build(Context context, BackendFactory make_backend) {
+  auto state = AppState::create(std::move(context), make_backend, std::move(command_table_),
+                                std::move(setup_hook_), message_dialogs_);
+  if (!state) {
+    return state.error();
+  }
+  return App(std::move(state).value());
+}
+
+}  // namespace shell

@@ -1,0 +1,44 @@
+// Assembling and running the application. The builder and run are for the main
+// thread; everything else reaches the application through its AppHandle.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "shell/bridge/invoke.h"
+#include "shell/runtime/backend.h"
+#include "shell/runtime/context.h"
+#include "shell/runtime/hooks.h"
+#include "shell/runtime/result.h"
+
+namespace shell {
+
+class AppState;
+
+class App {
+ public:
+  explicit App(std::shared_ptr<AppState> state);
+
+  // Hands the main thread to the event loop. The process exits with code 0
+  // from inside the loop once the last window has closed.
+  [[noreturn]] void run(EventHook hook);
+
+ private:
+  std::shared_ptr<AppState> state_;
+};
+
+class AppBuilder {
+ public:
+  AppBuilder& add_message_dialogs();
+  AppBuilder& set_command_table(CommandTable table);
+  AppBuilder& set_setup_hook(SetupHook hook);
+  // `make_backend` starts the platform; the entry point names the one it links.
+  Result<App> build(Context context, BackendFactory make_backend);
+
+ private:
+  bool message_dialogs_ = false;
+  CommandTable command_table_;
+  SetupHook setup_hook_;
+};
+
+}  // namespace shell
