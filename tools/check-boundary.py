@@ -15,7 +15,7 @@ import re
 import sys
 
 CORE_ROOMS = ("runtime", "bridge", "assets", "load", "formats", "downloads",
-              "site_permissions", "os")
+              "site_permissions", "browsing", "os")
 
 STANDARD = set("""
 algorithm any array atomic barrier bit bitset cassert cctype cerrno cfloat charconv chrono

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/browser_keys.h"
-#include "shell/find_position.h"
+#include "shell/browsing/browser_keys.h"
+#include "shell/browsing/find_position.h"
 
 namespace shell {
 namespace {

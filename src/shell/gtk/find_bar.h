@@ -9,7 +9,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "shell/find_position.h"
+#include "shell/browsing/find_position.h"
 #include "shell/gtk/glib_ptr.h"
 #include "shell/gtk/signal_connections.h"
 

@@ -1,5 +1,5 @@
 // The browser keys and buttons of a shell window's view (see
-// shell/browser_keys.h): reload, the history steps, the find bar and
+// shell/browsing/browser_keys.h): reload, the history steps, the find bar and
 // printing. Keys count only when the page left them unhandled: the engine
 // hands such a key on to the view's parents, where it is read here. The
 // mouse's back and forward buttons reach the page too. Main thread only.
@@ -8,7 +8,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "shell/browser_keys.h"
+#include "shell/browsing/browser_keys.h"
 #include "shell/gtk/find_bar.h"
 #include "shell/gtk/glib_ptr.h"
 #include "shell/gtk/signal_connections.h"

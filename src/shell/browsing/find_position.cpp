@@ -1,4 +1,4 @@
-#include "shell/find_position.h"
+#include "shell/browsing/find_position.h"
 
 #include <algorithm>
 

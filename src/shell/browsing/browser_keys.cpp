@@ -1,4 +1,4 @@
-#include "shell/browser_keys.h"
+#include "shell/browsing/browser_keys.h"
 
 #include <array>
 
