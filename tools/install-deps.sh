@@ -18,9 +18,6 @@ packages=(
   wmctrl fonts-wqy-zenhei
   # window tests: a desktop drag source
   python3-gi gir1.2-gtk-3.0
-  # browser-key tests: the find bar read through the accessibility service, on
-  # a session bus of the test's own
-  at-spi2-core gir1.2-atspi-2.0 dbus-daemon
   # start-up, pop-up and exit tests: X window events and properties as they happen
   python3-xlib
   # packaging tests: desktop entry, AppStream metadata, Windows resources

@@ -2,19 +2,15 @@
 reload (through the cache and past it), history steps by key, by the mouse's
 thumb buttons and by the keyboard's Back and Forward keys, the find bar, and
 printing. What happened is read from the debug log, from what the pages report
-of themselves, from the requests the site sees, and from the find bar's text
-as the desktop's accessibility service reads it.
+of themselves (the find bar's matches by the page's own selection), from the
+requests the site sees, and from what the display shows.
 
 Needs VANU_BINARY (the test build, whose start page is on the build's site
 port).
 """
 
 import http.server
-import json
-import os
 import re
-import select
-import subprocess
 import threading
 import time
 import unittest
@@ -52,17 +48,24 @@ addEventListener('pageshow', function (event) {{
   }}
   report('shown', {{loads: sessionStorage[counter], length: history.length}});
 }});
-var keepF5 = false;
+// After 't' the page handles F5 and Alt+Left itself.
+var keep = false;
 addEventListener('keydown', function (event) {{
-  if (event.key === 't') keepF5 = true;
-  if (keepF5 && event.key === 'F5') event.preventDefault();
+  if (event.key === 't') keep = true;
+  if (keep && (event.key === 'F5' || event.key === 'ArrowLeft' && event.altKey)) {{
+    event.preventDefault();
+  }}
   report('key', {{key: event.key, prevented: event.defaultPrevented}});
   if (event.key === 'w') window.print();
 }});
 document.addEventListener('selectionchange', function () {{
-  var node = getSelection().anchorNode;
+  var selection = getSelection();
+  var range = selection.rangeCount ? selection.getRangeAt(0) : null;
+  var node = range && range.startContainer;
   var holder = node && (node.nodeType === 1 ? node : node.parentElement);
-  report('selection', {{at: holder ? holder.id : '', text: String(getSelection())}});
+  report('selection', {{at: holder ? holder.id : '', text: selection.toString(),
+                        start: range ? range.startOffset : -1,
+                        end: range ? range.endOffset : -1}});
 }});
 </script>
 """
@@ -127,61 +130,6 @@ class KeySite:
     def close(self):
         self.server.shutdown()
         self.server.server_close()
-
-
-class Accessibility:
-    """A session bus of the test's own, on which the program's accessibility
-    bridge and the accessibility service (started by the bus when first asked
-    for) meet; through it the test reads the program's own widgets as a
-    screen reader would, each time in a process of its own (atspi_widgets.py)
-    that is given up on if it takes too long."""
-
-    HELPER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_widgets.py")
-    # Room for the service to start on the first read; a later read takes a
-    # fraction of a second.
-    READ_TIMEOUT = 30
-
-    def __init__(self, desktop):
-        self.desktop = desktop
-        self.bus = subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=desktop.env(),
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, start_new_session=True)
-        ready = select.select([self.bus.stdout], [], [], PATIENCE)[0]
-        self.address = self.bus.stdout.readline().strip() if ready else ""
-        if not self.address:
-            self.close()
-            raise RuntimeError("dbus-daemon named no address")
-
-    def env(self):
-        return {"DBUS_SESSION_BUS_ADDRESS": self.address, "NO_AT_BRIDGE": "0"}
-
-    def widgets(self, pid):
-        """(role name, accessible name, showing) of the program's own
-        widgets; the pages' content is not walked. None when the service
-        did not answer in time."""
-        try:
-            result = subprocess.run(
-                ["/usr/bin/python3", self.HELPER, str(pid)], env=self.desktop.env(**self.env()),
-                capture_output=True, text=True, timeout=self.READ_TIMEOUT, start_new_session=True)
-        except subprocess.TimeoutExpired:
-            return None
-        if result.returncode != 0:
-            return None
-        return [tuple(widget) for widget in json.loads(result.stdout)]
-
-    def close(self):
-        harness.end_process_group(self.bus)
-        self.bus.stdout.close()
-
-
-_accessibility = None
-
-
-def accessibility(desktop):
-    global _accessibility
-    if _accessibility is None:
-        _accessibility = Accessibility(desktop)
-    return _accessibility
 
 
 class KeysTestCase(ProgramTestCase):
@@ -315,12 +263,15 @@ class HistoryTest(KeysTestCase):
         ("XF86Forward", None),
         ("button 8", TWO),
     ]
+    # The forward end is tried once Alt+Right has been seen to step; the
+    # back end is the splash page's (see the last test).
     ALT_STEPS = [
-        ("alt+Right", None),
         ("alt+Left", TWO),
         ("alt+Left", ONE),
         ("alt+Right", TWO),
         ("alt+Right", THREE),
+        ("alt+Right", None),
+        ("alt+Left", TWO),
     ]
 
     def follow_link(self, path):
@@ -349,10 +300,18 @@ class HistoryTest(KeysTestCase):
     def test_thumb_buttons_and_back_forward_keys_walk_the_history_and_stop_at_its_ends(self):
         self.walk(self.BUTTON_STEPS)
 
-    @unittest.skip("the engine reports Alt+Left and Alt+Right as handled though the page "
-                   "left them alone, so they never come back to the window")
     def test_alt_arrows_walk_the_history_and_stop_at_its_ends(self):
         self.walk(self.ALT_STEPS)
+
+    def test_a_page_that_handles_alt_left_itself_keeps_it(self):
+        self.walk([("alt+Left", TWO), ("alt+Right", THREE)])
+        mark = len(self.site.reports)
+        self.keys("t")
+        self.wait_key("t", mark)
+        before, mark = len(self.program.log_lines()), len(self.site.reports)
+        self.keys("alt+Left")
+        self.assertEqual(self.wait_key("ArrowLeft", mark)["prevented"], "true")
+        self.assert_still(before, mark, THREE)
 
     @unittest.skip("unsettled: one run logged no step to the splash page within the wait, "
                    "another took it but the page then reported no key")
@@ -375,49 +334,57 @@ class HistoryTest(KeysTestCase):
         self.assert_still(before, mark, ONE)
 
 
-@unittest.skip("the program's widgets are not yet read through the accessibility service")
 class FindTest(KeysTestCase):
 
-    def find_bar(self):
-        """(whether the find bar's text field shows, the count it shows), or
-        None while the program's widgets cannot be read."""
-        widgets = accessibility(self.desktop).widgets(self.program.pid)
-        field = [showing for role, name, showing in widgets or []
-                 if name == "查找" and role in ("entry", "text")]
-        if not field:
-            return None
-        counts = [name for role, name, showing in widgets
-                  if role == "label" and showing and re.fullmatch(r"\d+/\d+\+?", name)]
-        return field[0], (counts[0] if counts else None)
-
-    def wait_bar(self, showing, count, what):
-        return harness.wait_until(lambda: self.find_bar() == (showing, count), PATIENCE, what)
+    # Each match starts this far into its paragraph ("A line with ").
+    MATCH_START = 12
+    # The find bar's corner of the view, over the link's plain band: a band
+    # that shows only the link's colour has no bar over it.
+    BAR_AREA = (320, 12, 50)  # width from the right edge, right margin, height
+    LINK_COLOUR = (0xbb, 0xcc, 0xdd)
 
     def wait_selection(self, at, mark):
-        return self.wait_report("selection", mark, lambda r: r["at"] == at,
-                                f"the page's selection in {at}")
+        """The page's own report of its selection: on the match in
+        paragraph `at`, the word and nothing else."""
+        word = dict(MATCHES)[at]
+        return self.wait_report(
+            "selection", mark,
+            lambda r: (r["at"], r["text"], int(r["start"]), int(r["end"])) ==
+            (at, word, self.MATCH_START, self.MATCH_START + len(word)),
+            f"the page's selection on {word!r} in {at}")
 
-    def test_find_counts_the_matches_moves_through_them_and_gives_the_keys_back(self):
-        self.open(accessibility(self.desktop).env())
-        self.wait_bar(False, None, "the program's widgets, the find bar hidden")
+    def bar_pixels(self):
+        """How many pixels of the bar's corner are not the link's colour."""
+        width, right, height = self.BAR_AREA
+        picture = self.desktop.screenshot("find-corner.png", self.window)
+        corner = picture.crop((picture.width - width, 0, picture.width - right, height))
+        return sum(1 for pixel in corner.getdata() if pixel != self.LINK_COLOUR)
+
+    def wait_bar(self, shown, what):
+        # A bar fills much of its corner; the bare link band fills all of it.
+        harness.wait_until(lambda: (self.bar_pixels() > 1000) == shown, PATIENCE, what)
+
+    def test_find_moves_the_pages_selection_through_the_matches_and_gives_the_keys_back(self):
+        self.open()
+        harness.wait_until(lambda: self.bar_pixels() == 0, PATIENCE,
+                           "the corner to show the page alone")
         self.keys("ctrl+f")
-        self.wait_bar(True, None, "the find bar")
+        self.wait_bar(True, "the find bar over the corner")
         mark = len(self.site.reports)
         self.desktop.x("xdotool", "type", "--delay", "80", FIND_WORD)
-        self.wait_bar(True, "1/3", "the count of three matches")
         self.wait_selection("m1", mark)
         self.desktop.screenshot("find-bar.png", self.window)
         self.assertEqual(self.site.since(mark, "key"), [], "the typing went to the find bar")
-        # (expected count, paragraph selected) after each key, wrapping around.
-        for keys, count, at in [("Return", "2/3", "m2"), ("Return", "3/3", "m3"),
-                                ("Return", "1/3", "m1"), ("shift+Return", "3/3", "m3")]:
-            with self.subTest(keys=keys, count=count):
+        # The paragraph selected after each key, wrapping around both ways.
+        for keys, at in [("Return", "m2"), ("Return", "m3"), ("Return", "m1"),
+                         ("shift+Return", "m3"), ("shift+Return", "m2")]:
+            with self.subTest(keys=keys, at=at):
                 mark = len(self.site.reports)
                 self.keys(keys)
-                self.wait_bar(True, count, f"the count {count}")
                 self.wait_selection(at, mark)
+        self.assertEqual(self.site.since(mark, "key"), [], "Enter went to the find bar")
         self.keys("Escape")
-        self.wait_bar(False, None, "the find bar to close")
+        self.wait_bar(False, "the find bar to close")
         key = self.later_key()
         self.assertEqual(key["page"], ONE)
 
@@ -448,8 +415,6 @@ class PrintTest(KeysTestCase):
 
 
 def tearDownModule():
-    if _accessibility is not None:
-        _accessibility.close()
     close_shared_desktop()
 
 

@@ -23,6 +23,9 @@ constexpr std::array kBindings{
     Binding{BrowserKey::F5, kControl, BrowserAction::ReloadBypassingCache},
     Binding{BrowserKey::F5, kShift, BrowserAction::ReloadBypassingCache},
     Binding{BrowserKey::R, kControlShift, BrowserAction::ReloadBypassingCache},
+    // Read here only where the focus is the browser's own (the find bar's
+    // text): the Linux engine keeps these two from the window even when the
+    // page leaves them alone, so a script of that backend's acts on them there.
     Binding{BrowserKey::Left, kAlt, BrowserAction::Back},
     Binding{BrowserKey::Right, kAlt, BrowserAction::Forward},
     Binding{BrowserKey::BackKey, kNone, BrowserAction::Back},

@@ -4,6 +4,7 @@
 #include "shell/gtk/downloads.h"
 #include "shell/gtk/engine_popup.h"
 #include "shell/gtk/file_drop_guard.h"
+#include "shell/gtk/history_keys_script.h"
 #include "shell/gtk/icon_pixbuf.h"
 #include "shell/gtk/site_permission_prompt.h"
 #include "shell/runtime/callback_boundary.h"
@@ -15,23 +16,33 @@ struct UserScriptUnref {
   void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
 };
 
-void add_script(WebKitUserContentManager* scripts, const std::string& source) {
+// A script for every frame, run before the document's own; in the page's
+// world, or in the world named `world` when it has one.
+void add_script(WebKitUserContentManager* scripts, const std::string& source,
+                const char* world = nullptr) {
+  constexpr auto kFrames = WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES;
+  constexpr auto kWhen = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
   const std::unique_ptr<WebKitUserScript, UserScriptUnref> script(
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+      world == nullptr ? webkit_user_script_new(source.c_str(), kFrames, kWhen, nullptr, nullptr)
+                       : webkit_user_script_new_for_world(source.c_str(), kFrames, kWhen, world,
+                                                          nullptr, nullptr));
   webkit_user_content_manager_add_script(scripts, script.get());
 }
 
-// The bridge script and the program's scripts run in every frame, before the
-// document's own. The bridge script acts only in the packaged pages; what
-// keeps every other page out is the bridge's own origin check.
+// The bridge script and the program's scripts run in the page's world. The
+// bridge script acts only in the packaged pages; what keeps every other page
+// out is the bridge's own origin check. The history keys' script keeps to a
+// world of its own, out of the page's sight and reach.
 GObjectPtr<WebKitUserContentManager> new_script_set(const std::vector<std::string>& sources) {
   GObjectPtr<WebKitUserContentManager> scripts(webkit_user_content_manager_new());
-  const auto bridge = embedded::bridge_script();
+  const auto bridge = shell::embedded::bridge_script();
   add_script(scripts.get(), std::string(bridge.begin(), bridge.end()));
   for (const std::string& source : sources) {
     add_script(scripts.get(), source);
   }
+  const auto history_keys = embedded::history_keys_script();
+  add_script(scripts.get(), std::string(history_keys.begin(), history_keys.end()),
+             "vanu-history-keys");
   return scripts;
 }
 
