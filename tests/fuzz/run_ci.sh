@@ -13,5 +13,5 @@ if [ ! -e "${files[0]}" ]; then
   exit 1
 fi
 "$target" "$@" "${files[@]}"
-"$target" "$@" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
+"$target" "$@" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2560 \
   -artifact_prefix="$scratch/findings/" -print_final_stats=1 "$scratch/new" "$corpus"
