@@ -194,6 +194,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The debug log goes to a folder of the run's own.
   static std::string home = (std::filesystem::temp_directory_path() / "vanu-fuzz-XXXXXX").string();
   if (mkdtemp(home.data()) == nullptr || setenv("HOME", home.c_str(), 1) != 0) std::abort();
+  std::atexit([] { std::filesystem::remove_all(home); });
   return 0;
 }
 
