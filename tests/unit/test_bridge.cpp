@@ -6,6 +6,7 @@
 #include "app/configuration.h"
 #include "log_file.h"
 #include "shell/bridge/bridge.h"
+#include "shell/bridge/bridge_endpoint.h"
 #include "shell/runtime/origins.h"
 
 namespace shell {
@@ -98,6 +99,32 @@ TEST_F(BridgeTest, UnknownCommandsAndUnimplementedOperationsAreNotFound) {
   EXPECT_EQ(call(post_from(kLocalOrigin, "plugin:tray|set_tooltip")).json,
             "\"Command plugin:tray|set_tooltip not found\"");
   EXPECT_FALSE(std::filesystem::exists(profile_.log_path()));
+}
+
+TEST_F(BridgeTest, AnAddressThatNamesNoCommandIsRefusedBeforeTheCommandTable) {
+  int reached = 0;
+  const CommandTable table = [&reached](Invoke&) {
+    ++reached;
+    return false;
+  };
+  const auto dispatch = [&](std::string address) {
+    auto request = post_from(kLocalOrigin, "");
+    if (const auto target = parse_bridge_target(address)) request.command = target->command;
+    Answer answer;
+    dispatch_bridge_call(vanu::PageAccessGrant(), table, operations_, std::move(request),
+                         recording(answer));
+    EXPECT_EQ(answer.count, 1);
+    return answer;
+  };
+  EXPECT_EQ(dispatch("vanu-ipc://localhost/log_msg").status, 400);
+  EXPECT_EQ(reached, 1) << "a named command reaches the table";
+  for (const char* address : {"vanu-ipc://localhost/", "vanu-ipc:", "vanu-ipc://[/log_msg"}) {
+    const auto answer = dispatch(address);
+    EXPECT_EQ(answer.status, 400) << address;
+    EXPECT_EQ(answer.json, "\"Command  not allowed by ACL\"") << address;
+  }
+  EXPECT_EQ(reached, 1);
+  EXPECT_TRUE(operations_run_.empty());
 }
 
 TEST_F(BridgeTest, ShellOperationsNeedTheGrantedWindow) {

@@ -32,6 +32,7 @@ TEST(DownloadNames, SuggestedNamesBecomeOnePlainFileName) {
       {"\xc2\x85next.txt", "next.txt"},                  // a C1 control
       {"invoice\xe2\x80\xaetxt.exe", "invoicetxt.exe"},  // right-to-left override
       {"\xe2\x81\xa6x\xe2\x81\xa9.sh", "x.sh"},          // directional isolates
+      {"invoice\xd8\x9ctxt.exe", "invoicetxt.exe"},      // Arabic letter mark
       // Names from a server need not be UTF-8; what is saved always is.
       {"a\xff.txt", "a\xef\xbf\xbd.txt"},
       {"b\xe7\x93.txt", "b\xef\xbf\xbd.txt"},
@@ -49,6 +50,12 @@ TEST(DownloadNames, LongNamesAreShortenedAtACharacterKeepingTheExtension) {
   EXPECT_EQ(saved.substr(saved.size() - 4), ".mp4");
   EXPECT_EQ((saved.size() - 4) % 3, 0u) << "cut inside a character";
   EXPECT_EQ(safe_file_name(std::string(300, 'a')), std::string(200, 'a'));
+  // A cut just after a blank or a dot leaves none at the end.
+  EXPECT_EQ(safe_file_name(std::string(199, 'a') + " " + std::string(50, 'b')),
+            std::string(199, 'a'));
+  EXPECT_EQ(safe_file_name(std::string(198, 'a') + ". " + std::string(50, 'b') +
+                           ".an-extension-too-long-to-keep"),
+            std::string(198, 'a'));
 }
 
 TEST(DownloadNames, AlternativesAreNumberedBeforeTheExtension) {

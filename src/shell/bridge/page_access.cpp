@@ -75,6 +75,8 @@ AccessDecision decide_access(const AccessGrant& grant, std::string_view command,
   // Only the packaged pages reach native code at all, so the remote site gets
   // nothing, not even the program's own commands.
   if (!source.local_page || !grant.local_pages) return refuse(command);
+  // An address that does not parse, or has an empty path, names nothing to run.
+  if (command.empty()) return refuse(command);
   if (!is_shell_operation(command)) return {AccessDecision::Route::ToCommandTable, {}};
   const bool window_granted = std::find(grant.windows.begin(), grant.windows.end(),
                                         source.window_label) != grant.windows.end();

@@ -13,8 +13,8 @@ constexpr std::size_t kMaxKeptExtension = 16;
 // Control characters, and the marks that reorder text so that a name shows
 // another extension than the one it has.
 bool is_unwanted(char32_t code) {
-  return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x200E || code == 0x200F ||
-         (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+  return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x061C || code == 0x200E ||
+         code == 0x200F || (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
 }
 
 std::string_view last_component(std::string_view path) {
@@ -68,8 +68,10 @@ std::string shortened(std::string_view name) {
 
 std::string safe_file_name(std::string_view suggested) {
   const std::string kept = without_unwanted(last_component(suggested));
-  const std::string name = shortened(trimmed(kept));
-  return name.empty() ? std::string(kFallbackName) : name;
+  // Shortening may cut just after a dot or a blank, which is trimmed again.
+  const std::string short_name = shortened(trimmed(kept));
+  const std::string_view name = trimmed(short_name);
+  return name.empty() ? std::string(kFallbackName) : std::string(name);
 }
 
 std::string numbered_file_name(const std::string& name, int n) {
