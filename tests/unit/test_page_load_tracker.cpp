@@ -36,14 +36,14 @@ struct Event {
 Event started(NavigationId id, std::string url) {
   return {Event::Kind::Started, id, std::move(url)};
 }
-Event committed(NavigationId id) {
-  return {Event::Kind::Committed, id, ""};
+Event committed(NavigationId id, std::string view_url) {
+  return {Event::Kind::Committed, id, std::move(view_url)};
 }
 Event failed(NavigationId id, LoadFailureKind kind) {
   return {Event::Kind::Failed, id, "", kind};
 }
-Event finished(NavigationId id, std::string view_url) {
-  return {Event::Kind::Finished, id, std::move(view_url)};
+Event finished(NavigationId id) {
+  return {Event::Kind::Finished, id, ""};
 }
 Event engine_ended(std::string view_url, std::chrono::seconds at) {
   return {Event::Kind::EngineEnded, std::nullopt, std::move(view_url), LoadFailureKind::Failed, at};
@@ -58,7 +58,7 @@ Event retry_due() {
 // The error page's own load, as the engine reports it: `id` is the number the
 // engine gives it, nothing for an engine that numbers none.
 std::vector<Event> error_page_load(NavigationId id) {
-  return {started(id, kBlank), committed(id), finished(id, kBlank)};
+  return {started(id, kBlank), committed(id, kBlank), finished(id)};
 }
 
 const char* kind_name(LoadFailureKind kind) {
@@ -106,13 +106,13 @@ std::vector<std::string> run(PageLoadTracker& tracker, const std::vector<Event>&
         write_steps(tracker.started(event.id, event.url), out);
         break;
       case Event::Kind::Committed:
-        tracker.committed(event.id);
+        tracker.committed(event.id, event.url);
         break;
       case Event::Kind::Failed:
         write_steps(tracker.failed(event.id, event.failure, "engine text"), out);
         break;
       case Event::Kind::Finished:
-        write_steps(tracker.finished(event.id, event.url), out);
+        write_steps(tracker.finished(event.id), out);
         break;
       case Event::Kind::EngineEnded:
         write_steps(tracker.engine_ended(event.url, "crashed", origin + event.at), out);
@@ -157,26 +157,24 @@ const std::string kFinished = std::string("finished ") + kStart;
 TEST(PageLoadTracker, NumberedNavigationsReportOnePairPerAttempt) {
   check({
       {"an ordinary load",
-       {started(1, kStart), committed(1), finished(1, kStart)},
+       {started(1, kStart), committed(1, kStart), finished(1)},
        {kStarted, kFinished}},
       {"a redirect is part of the same attempt",
-       {started(1, kStart), started(1, kOther), committed(1), finished(1, kOther)},
+       {started(1, kStart), started(1, kOther), committed(1, kOther), finished(1)},
        {kStarted, std::string("finished ") + kOther}},
       {"a load that never committed ends with the address it set out for",
-       {started(1, kStart), started(1, kOther), failed(1, LoadFailureKind::Cancelled),
-        finished(1, kBlank)},
+       {started(1, kStart), started(1, kOther), failed(1, LoadFailureKind::Cancelled), finished(1)},
        {kStarted, kFinished}},
       {"a load given up for another ends before the other starts",
-       {started(1, kStart), started(2, kOther), failed(1, LoadFailureKind::Cancelled),
-        finished(1, kBlank), committed(2), finished(2, kOther)},
+       {started(1, kStart), started(2, kOther), failed(1, LoadFailureKind::Cancelled), finished(1),
+        committed(2, kOther), finished(2)},
        {kStarted, kFinished, std::string("started ") + kOther, std::string("finished ") + kOther}},
       {"a failure of a load already given up shows nothing",
-       {started(1, kStart), started(2, kOther), failed(1, kUnreachable), finished(1, kBlank),
-        committed(2), finished(2, kOther)},
+       {started(1, kStart), started(2, kOther), failed(1, kUnreachable), finished(1),
+        committed(2, kOther), finished(2)},
        {kStarted, kFinished, std::string("started ") + kOther, std::string("finished ") + kOther}},
       {"a failed load: its pair, then the error page, whose own load is not reported",
-       joined({{started(1, kStart), failed(1, kUnreachable), finished(1, kBlank)},
-               error_page_load(2)}),
+       joined({{started(1, kStart), failed(1, kUnreachable), finished(1)}, error_page_load(2)}),
        {kStarted, std::string("error page unreachable ") + kStart + " retry 2000ms", kFinished,
         "arm retry 2000ms"}},
   });
@@ -186,29 +184,28 @@ TEST(PageLoadTracker, NumberedNavigationsReportOnePairPerAttempt) {
 TEST(PageLoadTracker, UnnumberedLoadsReportOnePairPerAttempt) {
   check({
       {"the end reports the address shown once committed",
-       {started(std::nullopt, kStart), committed(std::nullopt),
-        finished(std::nullopt, kStart + std::string("#top"))},
+       {started(std::nullopt, kStart), committed(std::nullopt, kStart + std::string("#top")),
+        finished(std::nullopt)},
        {kStarted, kFinished + "#top"}},
       {"a load given up for another",
        {started(std::nullopt, kStart), failed(std::nullopt, LoadFailureKind::Cancelled),
-        finished(std::nullopt, kBlank), started(std::nullopt, kOther), committed(std::nullopt),
-        finished(std::nullopt, kOther)},
+        finished(std::nullopt), started(std::nullopt, kOther), committed(std::nullopt, kOther),
+        finished(std::nullopt)},
        {kStarted, kFinished, std::string("started ") + kOther, std::string("finished ") + kOther}},
       {"the failed load ends after the error page's load has begun",
        {started(std::nullopt, kStart), failed(std::nullopt, kUnreachable),
-        started(std::nullopt, kBlank), committed(std::nullopt), finished(std::nullopt, kBlank),
-        finished(std::nullopt, kBlank),
+        started(std::nullopt, kBlank), committed(std::nullopt, kBlank), finished(std::nullopt),
+        finished(std::nullopt),
         // The error page's commit was not the host answering: the next wait is longer.
         retry_due(), started(std::nullopt, kStart), failed(std::nullopt, kUnreachable),
-        finished(std::nullopt, kBlank)},
+        finished(std::nullopt)},
        {kStarted, std::string("error page unreachable ") + kStart + " retry 2000ms", kFinished,
         "arm retry 2000ms", std::string("load ") + kStart, kStarted,
         std::string("error page unreachable ") + kStart + " retry 4000ms", kFinished}},
       {"the error page's own load given up for another navigation arms nothing",
-       {started(std::nullopt, kStart), failed(std::nullopt, kUnreachable),
-        finished(std::nullopt, kBlank), started(std::nullopt, kBlank),
-        failed(std::nullopt, LoadFailureKind::Cancelled), finished(std::nullopt, kBlank),
-        started(std::nullopt, kOther)},
+       {started(std::nullopt, kStart), failed(std::nullopt, kUnreachable), finished(std::nullopt),
+        started(std::nullopt, kBlank), failed(std::nullopt, LoadFailureKind::Cancelled),
+        finished(std::nullopt), started(std::nullopt, kOther)},
        {kStarted, std::string("error page unreachable ") + kStart + " retry 2000ms", kFinished,
         std::string("started ") + kOther}},
   });
@@ -217,17 +214,17 @@ TEST(PageLoadTracker, UnnumberedLoadsReportOnePairPerAttempt) {
 // Which failures are tried again, and when: by the timer, at once when the
 // network comes back, or only by a navigation of the user's.
 TEST(PageLoadTracker, RetriesAsTheFailureAllows) {
-  const std::vector<Event> unreachable = joined(
-      {{started(1, kStart), failed(1, kUnreachable), finished(1, kBlank)}, error_page_load(2)});
+  const std::vector<Event> unreachable =
+      joined({{started(1, kStart), failed(1, kUnreachable), finished(1)}, error_page_load(2)});
   const std::vector<Event> insecure =
-      joined({{started(1, kStart), failed(1, LoadFailureKind::Insecure), finished(1, kBlank)},
+      joined({{started(1, kStart), failed(1, LoadFailureKind::Insecure), finished(1)},
               error_page_load(2)});
   const std::string shown_unreachable =
       std::string("error page unreachable ") + kStart + " retry 2000ms";
   const std::string shown_insecure = std::string("error page insecure ") + kStart + " retry never";
   check({
       {"the timer tries the address again",
-       joined({unreachable, {retry_due(), started(3, kStart), committed(3), finished(3, kStart)}}),
+       joined({unreachable, {retry_due(), started(3, kStart), committed(3, kStart), finished(3)}}),
        {kStarted, shown_unreachable, kFinished, "arm retry 2000ms", std::string("load ") + kStart,
         kStarted, kFinished}},
       {"the network coming back cuts the wait short",
@@ -235,27 +232,26 @@ TEST(PageLoadTracker, RetriesAsTheFailureAllows) {
        {kStarted, shown_unreachable, kFinished, "arm retry 2000ms", "cancel retry",
         std::string("load ") + kStart, kStarted}},
       {"the network coming back before the error page is up waits for the timer",
-       joined({{started(1, kStart), failed(1, kUnreachable), network_back(), finished(1, kBlank)},
+       joined({{started(1, kStart), failed(1, kUnreachable), network_back(), finished(1)},
                error_page_load(2)}),
        {kStarted, shown_unreachable, kFinished, "arm retry 2000ms"}},
       {"a bad certificate is never tried again by itself",
        joined({insecure, {network_back()}}),
        {kStarted, shown_insecure, kFinished}},
       {"another engine error is shown and not tried again",
-       joined({{started(1, kStart), failed(1, LoadFailureKind::Failed), finished(1, kBlank)},
+       joined({{started(1, kStart), failed(1, LoadFailureKind::Failed), finished(1)},
                error_page_load(2),
                {network_back()}}),
        {kStarted, std::string("error page failed ") + kStart + " retry never", kFinished}},
       {"a cancelled load shows no error page",
-       {started(1, kStart), failed(1, LoadFailureKind::Cancelled), finished(1, kBlank)},
+       {started(1, kStart), failed(1, LoadFailureKind::Cancelled), finished(1)},
        {kStarted, kFinished}},
       {"the retry button's navigation stops the timer",
-       joined({unreachable, {started(3, kStart), committed(3), finished(3, kStart)}}),
+       joined({unreachable, {started(3, kStart), committed(3, kStart), finished(3)}}),
        {kStarted, shown_unreachable, kFinished, "arm retry 2000ms", kStarted, "cancel retry",
         kFinished}},
       {"the retry button on an insecure site tries once more",
-       joined({insecure,
-               {started(3, kStart), failed(3, LoadFailureKind::Insecure), finished(3, kBlank)}}),
+       joined({insecure, {started(3, kStart), failed(3, LoadFailureKind::Insecure), finished(3)}}),
        {kStarted, shown_insecure, kFinished, kStarted, shown_insecure, kFinished}},
   });
 }
@@ -268,18 +264,18 @@ TEST(PageLoadTracker, WaitsLongerAfterEachFailureUntilTheHostAnswers) {
     const std::uint64_t own = ++id;
     tracker.started(own, kStart);
     if (answers) {
-      tracker.committed(own);
-      tracker.finished(own, kStart);
+      tracker.committed(own, kStart);
+      tracker.finished(own);
       return;
     }
     tracker.failed(own, kUnreachable, "");
-    tracker.finished(own, kBlank);
+    tracker.finished(own);
     const std::uint64_t page = ++id;
     ASSERT_TRUE(tracker.error_page_requested());
     tracker.started(page, kBlank);
     EXPECT_FALSE(tracker.error_page_requested());
-    tracker.committed(page);
-    const LoadSteps steps = tracker.finished(page, kBlank);
+    tracker.committed(page, kBlank);
+    const LoadSteps steps = tracker.finished(page);
     ASSERT_TRUE(steps.arm_retry.has_value());
     waits.push_back(ms(*steps.arm_retry));
     ASSERT_EQ(tracker.retry_due().load, std::optional<std::string>(kStart));
@@ -294,9 +290,9 @@ TEST(PageLoadTracker, WaitsLongerAfterEachFailureUntilTheHostAnswers) {
 // The engine's web process dies under the page: it is loaded again at once,
 // unless it died a moment ago too, when the error page waits for the user.
 TEST(PageLoadTracker, TheEngineEndingReloadsOnceThenWaitsForTheUser) {
-  const std::vector<Event> shown = {started(1, kStart), committed(1), finished(1, kStart)};
-  const std::vector<Event> reloaded = {retry_due(), started(3, kStart), committed(3),
-                                       finished(3, kStart)};
+  const std::vector<Event> shown = {started(1, kStart), committed(1, kStart), finished(1)};
+  const std::vector<Event> reloaded = {retry_due(), started(3, kStart), committed(3, kStart),
+                                       finished(3)};
   const std::string reload_page = std::string("error page ended ") + kStart + " retry 0ms";
   const std::string waiting_page = std::string("error page ended ") + kStart + " retry never";
   check({
@@ -320,12 +316,11 @@ TEST(PageLoadTracker, TheEngineEndingReloadsOnceThenWaitsForTheUser) {
        {kStarted, kFinished, reload_page, "arm retry 0ms", std::string("load ") + kStart, kStarted,
         kFinished, reload_page, "arm retry 0ms"}},
       {"a load under way ends with the process, and its late end is not reported",
-       joined({{started(1, kStart), engine_ended(kBlank, 0s), failed(1, kUnreachable),
-                finished(1, kBlank)},
+       joined({{started(1, kStart), engine_ended(kBlank, 0s), failed(1, kUnreachable), finished(1)},
                error_page_load(2)}),
        {kStarted, kFinished, reload_page, "arm retry 0ms"}},
       {"an end under the error page reloads the address it stood for",
-       joined({{started(1, kStart), failed(1, LoadFailureKind::Failed), finished(1, kBlank)},
+       joined({{started(1, kStart), failed(1, LoadFailureKind::Failed), finished(1)},
                error_page_load(2),
                {engine_ended(kBlank, 0s)}}),
        {kStarted, std::string("error page failed ") + kStart + " retry never", kFinished,
@@ -344,7 +339,7 @@ TEST(PageLoadTracker, TheErrorPageIsThePackagedTemplateFilledIn) {
 
 TEST(PageLoadTracker, WithoutATemplateTheEnginesOwnPageStays) {
   PageLoadTracker tracker(std::nullopt);
-  EXPECT_EQ(run(tracker, {started(1, kStart), failed(1, kUnreachable), finished(1, kBlank),
+  EXPECT_EQ(run(tracker, {started(1, kStart), failed(1, kUnreachable), finished(1),
                           engine_ended(kStart, 0s), network_back()}),
             (std::vector<std::string>{kStarted, kFinished}));
   EXPECT_FALSE(tracker.error_page_requested());

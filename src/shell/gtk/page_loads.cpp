@@ -73,10 +73,10 @@ void PageLoads::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, Page
             std::nullopt, self->navigating_to_.empty() ? view_uri(view) : self->navigating_to_));
         break;
       case WEBKIT_LOAD_COMMITTED:
-        self->tracker_.committed(std::nullopt);
+        self->tracker_.committed(std::nullopt, view_uri(view));
         break;
       case WEBKIT_LOAD_FINISHED:
-        self->carry_out(self->tracker_.finished(std::nullopt, view_uri(view)));
+        self->carry_out(self->tracker_.finished(std::nullopt));
         break;
       case WEBKIT_LOAD_REDIRECTED:
         break;  // part of the load that started

@@ -18,23 +18,23 @@ LoadSteps PageLoadTracker::started(NavigationId id, const std::string& url) {
   // A load given up for this one ends here, before this one starts, even if
   // the engine reports its end later.
   if (attempt_) {
-    steps.reports.push_back({PageLoadEvent::Stage::Finished, attempt_->url});
+    steps.reports.push_back(end_report());
   }
   // Another navigation, the user's or a page's, takes over from the error page.
   stop_retry(steps);
   shown_.reset();
   own_page_ = OwnPage::None;
-  attempt_ = Attempt{id, url};
+  attempt_ = Attempt{id, url, std::nullopt};
   steps.reports.push_back({PageLoadEvent::Stage::Started, url});
   return steps;
 }
 
-void PageLoadTracker::committed(NavigationId id) {
+void PageLoadTracker::committed(NavigationId id, const std::string& view_url) {
   // The error page's own commit, even in the middle of the failed load's end.
   if (own_page_loading(id) || !attempt_is(id)) {
     return;
   }
-  attempt_->committed = true;
+  attempt_->shown = view_url;
   recovery_.page_shown();
 }
 
@@ -57,14 +57,14 @@ LoadSteps PageLoadTracker::failed(NavigationId id, LoadFailureKind kind,
   return steps;
 }
 
-LoadSteps PageLoadTracker::finished(NavigationId id, const std::string& view_url) {
+LoadSteps PageLoadTracker::finished(NavigationId id) {
   LoadSteps steps;
-  // A load that never committed (failed, or given up for another one) ends
-  // with the address it set out for, whatever the view shows by then. It
-  // ends before the error page's own load, or in the middle.
+  // A load ends with the address it committed, whatever the view shows by
+  // then (another navigation may have begun); one that never committed
+  // (failed, or given up for another one) with the address it set out for.
+  // It ends before the error page's own load, or in the middle.
   if (attempt_is(id)) {
-    steps.reports.push_back(
-        {PageLoadEvent::Stage::Finished, attempt_->committed ? view_url : attempt_->url});
+    steps.reports.push_back(end_report());
     attempt_.reset();
     return steps;
   }
@@ -87,7 +87,7 @@ LoadSteps PageLoadTracker::engine_ended(const std::string& view_url, const std::
   // A load under way ends with the process; whatever the engine says of it
   // later is not reported again.
   if (attempt_) {
-    steps.reports.push_back({PageLoadEvent::Stage::Finished, attempt_->url});
+    steps.reports.push_back(end_report());
     attempt_.reset();
   }
   own_page_ = OwnPage::None;
@@ -107,6 +107,10 @@ LoadSteps PageLoadTracker::network_back() {
 LoadSteps PageLoadTracker::retry_due() {
   retry_armed_ = false;  // the timer fires once
   return retry();
+}
+
+PageLoadEvent PageLoadTracker::end_report() const {
+  return {PageLoadEvent::Stage::Finished, attempt_->shown.value_or(attempt_->url)};
 }
 
 bool PageLoadTracker::own_page_loading(NavigationId id) const {

@@ -51,13 +51,13 @@ class PageLoadTracker {
   // A main-frame navigation let through by the policy has started. The same
   // id again is one of its redirects, part of the same attempt.
   LoadSteps started(NavigationId id, const std::string& url);
-  // The navigation's first answer has begun to replace the page.
-  void committed(NavigationId id);
+  // The navigation's answer has begun to replace the page; the view shows
+  // `view_url` now.
+  void committed(NavigationId id, const std::string& view_url);
   // The navigation failed before it finished; `detail` is the engine's text.
   LoadSteps failed(NavigationId id, LoadFailureKind kind, const std::string& detail);
-  // The navigation has ended, failed or not. `view_url` is the address the
-  // view shows now.
-  LoadSteps finished(NavigationId id, const std::string& view_url);
+  // The navigation has ended, failed or not.
+  LoadSteps finished(NavigationId id);
   // The engine's web process died under the page at `view_url`.
   LoadSteps engine_ended(const std::string& view_url, const std::string& detail,
                          Clock::time_point now);
@@ -73,12 +73,14 @@ class PageLoadTracker {
  private:
   struct Attempt {
     NavigationId id;
-    std::string url;  // the address it set out for
-    bool committed = false;
+    std::string url;                   // the address it set out for
+    std::optional<std::string> shown;  // the address it committed, after its redirects
   };
   // Where the error page's own load stands: asked for, and begun.
   enum class OwnPage { None, Requested, Loading };
 
+  // The end of the open attempt, as reported.
+  PageLoadEvent end_report() const;
   bool own_page_loading(NavigationId id) const;
   bool attempt_is(NavigationId id) const;
   void show(const ErrorPage& page, LoadSteps& steps);
