@@ -23,6 +23,7 @@ class AssetServer {
   // As serve_asset; null when nothing matches or the bytes are corrupt (which
   // is not kept, so each request reports it). Main thread.
   std::shared_ptr<const ServedAsset> serve(std::string_view url_path);
+  const AssetTable& table() const { return table_; }
 
  private:
   const AssetTable& table_;

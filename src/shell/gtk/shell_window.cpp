@@ -7,6 +7,7 @@
 #include "shell/gtk/history_keys_script.h"
 #include "shell/gtk/icon_pixbuf.h"
 #include "shell/gtk/site_permission_prompt.h"
+#include "shell/load/error_page.h"
 #include "shell/runtime/callback_boundary.h"
 
 namespace shell::gtk {
@@ -77,7 +78,8 @@ ShellWindow::ShellWindow(const WebContext& context, ViewLabels& labels, WindowSp
       scripts_(new_script_set(spec_.initialization_scripts)),
       window_(hold(new_toplevel(spec_))),
       view_(hold(context.new_view(scripts_.get()))),
-      failures_(WEBKIT_WEB_VIEW(view_.get()), packaged_error_page(context.assets())),
+      page_loads_(WEBKIT_WEB_VIEW(view_.get()), packaged_error_page(context.assets()),
+                  spec_.on_page_load),
       packaged_release_(WEBKIT_WEB_VIEW(view_.get())),
       keys_(WEBKIT_WEB_VIEW(view_.get())) {
   if (!spec_.resizable) {
@@ -102,7 +104,6 @@ void ShellWindow::init_signals() {
   signals_.connect(view_.get(), "decide-policy", G_CALLBACK(on_unshowable_response), nullptr);
   signals_.connect(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
   signals_.connect(view_.get(), "create", G_CALLBACK(on_create), this);
-  signals_.connect(view_.get(), "load-changed", G_CALLBACK(on_load_changed), this);
   signals_.connect(view_.get(), "enter-fullscreen", G_CALLBACK(on_enter_fullscreen), this);
   signals_.connect(view_.get(), "drag-motion", G_CALLBACK(on_file_drag_motion), nullptr);
   signals_.connect(view_.get(), "drag-drop", G_CALLBACK(on_file_drop), nullptr);
@@ -155,7 +156,7 @@ gboolean ShellWindow::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDeci
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     std::string url = request_uri(action);
     if (self->spec_.on_navigation(url)) {
-      self->navigating_to_ = std::move(url);
+      self->page_loads_.navigation_allowed(std::move(url));
       webkit_policy_decision_use(decision);
     } else {
       webkit_policy_decision_ignore(decision);
@@ -173,25 +174,6 @@ GtkWidget* ShellWindow::on_create(WebKitWebView* view, WebKitNavigationAction* a
       return nullptr;
     }
     return new_engine_popup(view);
-  });
-}
-
-void ShellWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, ShellWindow* self) {
-  at_callback_boundary("the page-load handler", [&] {
-    const char* uri = webkit_web_view_get_uri(view);
-    std::string url = uri != nullptr ? uri : "";
-    if (event == WEBKIT_LOAD_STARTED && !self->navigating_to_.empty()) {
-      url = self->navigating_to_;
-    }
-    const std::optional<std::string> reported = self->failures_.page_load(event, std::move(url));
-    if (!reported || !self->spec_.on_page_load) {
-      return;
-    }
-    if (event == WEBKIT_LOAD_STARTED) {
-      self->spec_.on_page_load({PageLoadEvent::Stage::Started, *reported});
-    } else if (event == WEBKIT_LOAD_FINISHED) {
-      self->spec_.on_page_load({PageLoadEvent::Stage::Finished, *reported});
-    }
   });
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "shell/gtk/glib_ptr.h"
-#include "shell/gtk/load_failure.h"
 #include "shell/gtk/packaged_page_release.h"
+#include "shell/gtk/page_loads.h"
 #include "shell/gtk/signal_connections.h"
 #include "shell/gtk/view_keys.h"
 #include "shell/gtk/view_labels.h"
@@ -42,22 +42,17 @@ class ShellWindow final : public NativeWindow {
                                    WebKitPolicyDecisionType type, ShellWindow* self);
   static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action,
                               ShellWindow* self);
-  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, ShellWindow* self);
   static gboolean on_enter_fullscreen(WebKitWebView* view, ShellWindow* self);
   static gboolean on_delete_event(GtkWidget* window, GdkEvent* event, ShellWindow* self);
   static void on_destroy(GtkWidget* window, ShellWindow* self);
 
   WindowSpec spec_;
-  // The address of the last navigation let through. When a page starts a
-  // navigation itself, the view still reports the old address as the load
-  // starts, so the start of a load is reported with this one.
-  std::string navigating_to_;
   WindowObserver& observer_;
   ViewLabels& labels_;
   GObjectPtr<WebKitUserContentManager> scripts_;
   GObjectPtr<GtkWidget> window_;
   GObjectPtr<GtkWidget> view_;
-  LoadFailurePages failures_;
+  PageLoads page_loads_;
   PackagedPageRelease packaged_release_;
   ViewKeys keys_;
   SignalConnections signals_;  // last, so it disconnects while the widgets are still held

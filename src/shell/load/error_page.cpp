@@ -48,6 +48,18 @@ std::string script_literal(const nlohmann::json& value) {
 
 }  // namespace
 
+const char* engine_end_text(EngineEndReason reason) {
+  switch (reason) {
+    case EngineEndReason::OutOfMemory:
+      return "网页进程超出内存限制";
+    case EngineEndReason::Terminated:
+      return "网页进程已被终止";
+    case EngineEndReason::Crashed:
+      break;
+  }
+  return "网页进程意外退出";
+}
+
 std::string error_page_html(std::string_view page_template, const ErrorPage& page) {
   nlohmann::json failure = {{"kind", kind_name(page.kind)},
                             {"url", page.url},
@@ -61,6 +73,16 @@ std::string error_page_html(std::string_view page_template, const ErrorPage& pag
     html.replace(at, kMarker.size(), script_literal(failure));
   }
   return html;
+}
+
+std::optional<std::string> packaged_error_page(const AssetTable& assets) {
+  constexpr std::string_view kPath = "/error.html";
+  // Serving falls back to the index page for a missing file; that will not do here.
+  std::optional<ServedAsset> page = serve_asset(assets, kPath);
+  if (!page || page->key != kPath) {
+    return std::nullopt;
+  }
+  return std::string(page->bytes.begin(), page->bytes.end());
 }
 
 }  // namespace shell

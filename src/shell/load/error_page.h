@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/assets/packaged_assets.h"
+
 namespace shell {
 
 enum class LoadFailureKind {
@@ -16,6 +18,10 @@ enum class LoadFailureKind {
   Failed,       // any other load error of the engine
   EngineEnded,  // the engine's web process died under the page
 };
+
+// Why the engine's web process ended, as the error page tells it.
+enum class EngineEndReason { Crashed, OutOfMemory, Terminated };
+const char* engine_end_text(EngineEndReason reason);
 
 struct ErrorPage {
   LoadFailureKind kind = LoadFailureKind::Failed;
@@ -30,5 +36,8 @@ struct ErrorPage {
 // __VANU_FAILURE__ becomes a script object literal that no address or engine
 // text can break out of.
 std::string error_page_html(std::string_view page_template, const ErrorPage& page);
+
+// The error page's template among the packaged files, if the program has one.
+std::optional<std::string> packaged_error_page(const AssetTable& assets);
 
 }  // namespace shell

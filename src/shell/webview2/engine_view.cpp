@@ -1,6 +1,7 @@
 #include "shell/webview2/engine_view.h"
 
 #include "shell/bridge/bridge_script.h"
+#include "shell/load/error_page.h"
 #include "shell/os/windows/wide_text.h"
 #include "shell/runtime/origins.h"
 #include "shell/webview2/com_object.h"
@@ -22,7 +23,6 @@ EngineView::EngineView(Engine& engine, const WindowSpec& spec, ResourceServices 
     : engine_(engine),
       on_navigation_(spec.on_navigation),
       on_new_window_(spec.on_new_window),
-      on_page_load_(spec.on_page_load),
       services_(std::move(services)) {}
 
 Result<std::unique_ptr<EngineView>> EngineView::create(Engine& engine, HWND parent,
@@ -30,6 +30,10 @@ Result<std::unique_ptr<EngineView>> EngineView::create(Engine& engine, HWND pare
                                                        const std::string& url,
                                                        ResourceServices services) {
   std::unique_ptr<EngineView> view(new EngineView(engine, spec, std::move(services)));
+  auto loads = PageLoads::create(*view, packaged_error_page(view->services_.assets.table()),
+                                 spec.on_page_load);
+  if (!loads) return loads.error();
+  view->loads_ = std::move(loads).value();
   if (auto attached = view->attach(parent); !attached) return attached.error();
   view->apply_settings();
   // The bridge script acts only in the packaged pages; what keeps every other
@@ -120,6 +124,13 @@ void EngineView::connect_events() {
           })
           .get(),
       &token);
+  view_->add_ContentLoading(make_callback<ICoreWebView2ContentLoadingEventHandler>(
+                                IID_ICoreWebView2ContentLoadingEventHandler,
+                                [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs* args) {
+                                  return on_content_loading(args);
+                                })
+                                .get(),
+                            &token);
   view_->add_NavigationCompleted(
       make_callback<ICoreWebView2NavigationCompletedEventHandler>(
           IID_ICoreWebView2NavigationCompletedEventHandler,
@@ -169,27 +180,44 @@ void EngineView::connect_events() {
 HRESULT EngineView::on_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args,
                                            bool top_level) {
   const std::string url = uri_of(args);
+  UINT64 id = 0;
+  args->get_NavigationId(&id);
+  // The shell's own error page is no navigation of the page's.
+  if (top_level && loads_->is_error_page_start(url)) {
+    loads_->navigation_starting(id, url);
+    return S_OK;
+  }
   if (on_navigation_ && !on_navigation_(url)) {
     args->put_Cancel(TRUE);
     return S_OK;
   }
-  if (top_level) {
-    UINT64 id = 0;
-    args->get_NavigationId(&id);
-    navigations_[id] = url;
-    if (on_page_load_) on_page_load_({PageLoadEvent::Stage::Started, url});
-  }
+  if (top_level) loads_->navigation_starting(id, url);
+  return S_OK;
+}
+
+HRESULT EngineView::on_content_loading(ICoreWebView2ContentLoadingEventArgs* args) {
+  UINT64 id = 0;
+  BOOL engine_error_page = FALSE;
+  args->get_NavigationId(&id);
+  args->get_IsErrorPage(&engine_error_page);
+  loads_->content_loading(id, engine_error_page != FALSE);
   return S_OK;
 }
 
 HRESULT EngineView::on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args) {
   UINT64 id = 0;
+  BOOL succeeded = FALSE;
+  COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+  int http_status = 0;
   args->get_NavigationId(&id);
-  const auto found = navigations_.find(id);
-  if (found == navigations_.end()) return S_OK;
-  const std::string url = std::move(found->second);
-  navigations_.erase(found);
-  if (on_page_load_) on_page_load_({PageLoadEvent::Stage::Finished, url});
+  args->get_IsSuccess(&succeeded);
+  args->get_WebErrorStatus(&status);
+  if (const auto with_status = ComPtr<ICoreWebView2NavigationCompletedEventArgs>::hold(args)
+                                   .query<ICoreWebView2NavigationCompletedEventArgs2>(
+                                       IID_ICoreWebView2NavigationCompletedEventArgs2)) {
+    with_status->get_HttpStatusCode(&http_status);
+  }
+  loads_->navigation_completed(id, succeeded != FALSE, status, http_status);
   return S_OK;
 }
 
@@ -206,21 +234,33 @@ HRESULT EngineView::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args
   return S_OK;
 }
 
-// When the page's render process dies, the engine puts its own error page in
-// a new one and stops there. The view reloads the page, except after a second
-// death in a short time, when the engine's page waits for the user.
 HRESULT EngineView::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
   COREWEBVIEW2_PROCESS_FAILED_KIND kind = COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
+  COREWEBVIEW2_PROCESS_FAILED_REASON reason = COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED;
   args->get_ProcessFailedKind(&kind);
-  if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED &&
-      render_process_ends_.reload_after_end(EngineEndGuard::Clock::now())) {
-    view_->Reload();
+  if (const auto with_reason = ComPtr<ICoreWebView2ProcessFailedEventArgs>::hold(args)
+                                   .query<ICoreWebView2ProcessFailedEventArgs2>(
+                                       IID_ICoreWebView2ProcessFailedEventArgs2)) {
+    with_reason->get_Reason(&reason);
   }
+  loads_->process_failed(kind, reason);
   return S_OK;
 }
 
 void EngineView::navigate(const std::string& url) {
   if (const auto wide = windows::to_wide(url)) view_->Navigate(wide->c_str());
+}
+
+// NavigateToString's document has the origin about:blank, never the
+// packaged pages': the bridge does not answer it.
+void EngineView::show_html(const std::string& html) {
+  if (const auto wide = windows::to_wide(html)) view_->NavigateToString(wide->c_str());
+}
+
+std::string EngineView::address() const {
+  LPWSTR uri = nullptr;
+  view_->get_Source(&uri);
+  return take_engine_string(uri);
 }
 
 void EngineView::resize(RECT bounds) {

@@ -6,19 +6,18 @@
 #include <WebView2.h>
 #include <windows.h>
 
-#include <map>
 #include <memory>
 #include <string>
 
-#include "shell/load/engine_end_guard.h"
 #include "shell/runtime/window.h"
 #include "shell/webview2/com_ptr.h"
 #include "shell/webview2/engine.h"
+#include "shell/webview2/page_loads.h"
 #include "shell/webview2/resource_requests.h"
 
 namespace shell::webview2 {
 
-class EngineView {
+class EngineView final : private LoadView {
  public:
   // Serves the message loop until the view exists inside `parent`; it has
   // then begun to load `url`. `engine` must outlive the view.
@@ -27,9 +26,9 @@ class EngineView {
                                                     ResourceServices services);
   EngineView(const EngineView&) = delete;
   EngineView& operator=(const EngineView&) = delete;
-  ~EngineView();
+  ~EngineView() override;
 
-  void navigate(const std::string& url);
+  void navigate(const std::string& url) override;
   void resize(RECT bounds);
 
  private:
@@ -38,8 +37,11 @@ class EngineView {
   void apply_settings();
   Result<void> add_scripts(const std::vector<std::string>& sources);
   void connect_events();
+  void show_html(const std::string& html) override;
+  std::string address() const override;
 
   HRESULT on_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args, bool top_level);
+  HRESULT on_content_loading(ICoreWebView2ContentLoadingEventArgs* args);
   HRESULT on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args);
   HRESULT on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args);
   HRESULT on_process_failed(ICoreWebView2ProcessFailedEventArgs* args);
@@ -47,14 +49,10 @@ class EngineView {
   Engine& engine_;
   const NavigationHandler on_navigation_;
   const NewWindowHandler on_new_window_;
-  const PageLoadHandler on_page_load_;
   const ResourceServices services_;
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> view_;
-  // The address of each top-level navigation in flight, by the engine's id:
-  // its completion reports no address of its own.
-  std::map<UINT64, std::string> navigations_;
-  EngineEndGuard render_process_ends_;
+  std::unique_ptr<PageLoads> loads_;
 };
 
 }  // namespace shell::webview2

@@ -1,8 +1,7 @@
 #include "shell/webview2/task_window.h"
 
-#include <string>
-
 #include "shell/runtime/callback_boundary.h"
+#include "shell/webview2/message_window.h"
 
 namespace shell::webview2 {
 namespace {
@@ -15,22 +14,9 @@ using Task = std::function<void()>;
 }  // namespace
 
 Result<std::unique_ptr<TaskWindow>> TaskWindow::create() {
-  static const bool registered = [] {
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof(window_class);
-    window_class.lpfnWndProc = procedure;
-    window_class.hInstance = GetModuleHandleW(nullptr);
-    window_class.lpszClassName = kClassName;
-    return RegisterClassExW(&window_class) != 0;
-  }();
-  const HWND hwnd = registered ? CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                                 nullptr, GetModuleHandleW(nullptr), nullptr)
-                               : nullptr;
-  if (hwnd == nullptr) {
-    return Error{"creating the main loop's task window failed with Windows error " +
-                 std::to_string(GetLastError())};
-  }
-  return std::unique_ptr<TaskWindow>(new TaskWindow(hwnd));
+  auto hwnd = create_message_window(kClassName, procedure, "the main loop's task window");
+  if (!hwnd) return hwnd.error();
+  return std::unique_ptr<TaskWindow>(new TaskWindow(hwnd.value()));
 }
 
 TaskWindow::~TaskWindow() {

@@ -1,0 +1,130 @@
+#include "shell/gtk/page_loads.h"
+
+#include "shell/gtk/load_error_kind.h"
+#include "shell/runtime/callback_boundary.h"
+
+namespace shell::gtk {
+namespace {
+
+EngineEndReason end_reason(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return EngineEndReason::OutOfMemory;
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      return EngineEndReason::Terminated;
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      break;
+  }
+  return EngineEndReason::Crashed;
+}
+
+std::string view_uri(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  return uri != nullptr ? uri : "";
+}
+
+}  // namespace
+
+PageLoads::PageLoads(WebKitWebView* view, std::optional<std::string> error_template,
+                     PageLoadHandler on_page_load)
+    : view_(view), on_page_load_(std::move(on_page_load)), tracker_(std::move(error_template)) {
+  signals_.connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  signals_.connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
+  signals_.connect(view_, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failed), this);
+  signals_.connect(view_, "web-process-terminated", G_CALLBACK(on_engine_ended), this);
+  signals_.connect(g_network_monitor_get_default(), "network-changed",
+                   G_CALLBACK(on_network_changed), this);
+}
+
+PageLoads::~PageLoads() {
+  cancel_retry();
+}
+
+// The error page is put in place from the failure's own signal, as the
+// engine asks, so that the failed address keeps its place in the history.
+void PageLoads::carry_out(const LoadSteps& steps) {
+  if (on_page_load_) {
+    for (const PageLoadEvent& report : steps.reports) on_page_load_(report);
+  }
+  if (steps.cancel_retry) cancel_retry();
+  if (steps.error_page) {
+    webkit_web_view_load_alternate_html(view_, steps.error_page->html.c_str(),
+                                        steps.error_page->page.url.c_str(), nullptr);
+  }
+  if (steps.arm_retry) {
+    cancel_retry();
+    retry_source_ = g_timeout_add(static_cast<guint>(steps.arm_retry->count()), on_retry_due, this);
+  }
+  if (steps.load) webkit_web_view_load_uri(view_, steps.load->c_str());
+}
+
+void PageLoads::cancel_retry() {
+  if (retry_source_ != 0) {
+    g_source_remove(retry_source_);
+    retry_source_ = 0;
+  }
+}
+
+void PageLoads::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, PageLoads* self) {
+  at_callback_boundary("the page-load handler", [&] {
+    switch (event) {
+      case WEBKIT_LOAD_STARTED:
+        self->carry_out(self->tracker_.started(
+            std::nullopt, self->navigating_to_.empty() ? view_uri(view) : self->navigating_to_));
+        break;
+      case WEBKIT_LOAD_COMMITTED:
+        self->tracker_.committed(std::nullopt, view_uri(view));
+        break;
+      case WEBKIT_LOAD_FINISHED:
+        self->carry_out(self->tracker_.finished(std::nullopt));
+        break;
+      case WEBKIT_LOAD_REDIRECTED:
+        break;  // part of the load that started
+    }
+  });
+}
+
+gboolean PageLoads::on_load_failed(WebKitWebView* /*view*/, WebKitLoadEvent /*event*/,
+                                   const gchar* /*uri*/, GError* error, PageLoads* self) {
+  return at_callback_boundary("the load-failure handler", [&]() -> gboolean {
+    const LoadSteps steps =
+        self->tracker_.failed(std::nullopt, classify_load_error(error), error->message);
+    self->carry_out(steps);
+    return steps.error_page ? TRUE : FALSE;
+  });
+}
+
+gboolean PageLoads::on_tls_failed(WebKitWebView* /*view*/, const gchar* /*uri*/,
+                                  GTlsCertificate* /*cert*/, GTlsCertificateFlags /*errors*/,
+                                  PageLoads* self) {
+  return at_callback_boundary("the load-failure handler", [&]() -> gboolean {
+    const LoadSteps steps =
+        self->tracker_.failed(std::nullopt, LoadFailureKind::Insecure, "证书验证失败");
+    self->carry_out(steps);
+    return steps.error_page ? TRUE : FALSE;
+  });
+}
+
+void PageLoads::on_engine_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                PageLoads* self) {
+  at_callback_boundary("the web-process handler", [&] {
+    self->carry_out(self->tracker_.engine_ended(view_uri(view), engine_end_text(end_reason(reason)),
+                                                PageLoadTracker::Clock::now()));
+  });
+}
+
+void PageLoads::on_network_changed(GNetworkMonitor* /*monitor*/, gboolean available,
+                                   PageLoads* self) {
+  at_callback_boundary("the network-change handler", [&] {
+    if (available) self->carry_out(self->tracker_.network_back());
+  });
+}
+
+gboolean PageLoads::on_retry_due(gpointer self) {
+  auto* loads = static_cast<PageLoads*>(self);
+  loads->retry_source_ = 0;
+  at_callback_boundary("the retry timer", [&] { loads->carry_out(loads->tracker_.retry_due()); });
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,99 @@
+// One view's page loads, as its engine reports them, turned into what the
+// view does: the started / finished reports (one pair per attempt, whatever
+// redirects or error pages come between), the shell's error page in place of
+// a failed load, and when the failed address is tried again. The backend
+// feeds it the engine's events and carries out the steps it returns; the
+// timers, the error page's loading and the network watch stay there.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/load/error_page.h"
+#include "shell/load/load_recovery.h"
+#include "shell/runtime/window.h"
+
+namespace shell {
+
+// The engine's number for one navigation, the same through its redirects.
+// An engine that numbers none passes nothing: it runs one load at a time and
+// reports its events in order.
+using NavigationId = std::optional<std::uint64_t>;
+
+// The shell's error page, ready for the view.
+struct ErrorPageLoad {
+  ErrorPage page;
+  std::string html;  // the packaged template filled in for `page`
+};
+
+// What the backend does after an event, in this order.
+struct LoadSteps {
+  std::vector<PageLoadEvent> reports;  // for the window's page-load handler
+  bool cancel_retry = false;           // stop the retry timer
+  // Put the error page in the view: it stands for the failed load, so its own
+  // loads are to be fed here too.
+  std::optional<ErrorPageLoad> error_page;
+  std::optional<std::chrono::milliseconds> arm_retry;  // retry_due() after this long
+  std::optional<std::string> load;                     // navigate the view to this address
+};
+
+class PageLoadTracker {
+ public:
+  using Clock = LoadRecovery::Clock;
+
+  // Without an error page template, the engine's own error page stays in
+  // place and nothing is tried again by itself.
+  explicit PageLoadTracker(std::optional<std::string> error_template);
+
+  // A main-frame navigation let through by the policy has started. The same
+  // id again is one of its redirects, part of the same attempt.
+  LoadSteps started(NavigationId id, const std::string& url);
+  // The navigation's answer has begun to replace the page; the view shows
+  // `view_url` now.
+  void committed(NavigationId id, const std::string& view_url);
+  // The navigation failed before it finished; `detail` is the engine's text.
+  LoadSteps failed(NavigationId id, LoadFailureKind kind, const std::string& detail);
+  // The navigation has ended, failed or not.
+  LoadSteps finished(NavigationId id);
+  // The engine's web process died under the page at `view_url`.
+  LoadSteps engine_ended(const std::string& view_url, const std::string& detail,
+                         Clock::time_point now);
+  // The system reports the network back.
+  LoadSteps network_back();
+  // The retry timer has fired.
+  LoadSteps retry_due();
+
+  // Whether the next navigation to start is the error page's own, which no
+  // policy sees and no report shows.
+  bool error_page_requested() const { return own_page_ == OwnPage::Requested; }
+
+ private:
+  struct Attempt {
+    NavigationId id;
+    std::string url;                   // the address it set out for
+    std::optional<std::string> shown;  // the address it committed, after its redirects
+  };
+  // Where the error page's own load stands: asked for, and begun.
+  enum class OwnPage { None, Requested, Loading };
+
+  // The end of the open attempt, as reported.
+  PageLoadEvent end_report() const;
+  bool own_page_loading(NavigationId id) const;
+  bool attempt_is(NavigationId id) const;
+  void show(const ErrorPage& page, LoadSteps& steps);
+  void stop_retry(LoadSteps& steps);
+  LoadSteps retry();
+
+  std::optional<std::string> template_;
+  LoadRecovery recovery_;
+  std::optional<Attempt> attempt_;  // the attempt whose end is still to be reported
+  OwnPage own_page_ = OwnPage::None;
+  NavigationId own_page_id_;
+  std::optional<ErrorPage> shown_;  // the error page in the view, or on its way
+  bool retry_armed_ = false;
+};
+
+}  // namespace shell

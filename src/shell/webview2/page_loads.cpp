@@ -1,0 +1,121 @@
+#include "shell/webview2/page_loads.h"
+
+#include "shell/runtime/callback_boundary.h"
+#include "shell/webview2/message_window.h"
+#include "shell/webview2/network_watch.h"
+#include "shell/webview2/web_error_status.h"
+
+namespace shell::webview2 {
+namespace {
+
+constexpr wchar_t kClassName[] = L"VanuShellPageLoads";
+constexpr UINT_PTR kRetryTimer = 1;
+constexpr UINT kNetworkBack = WM_APP + 1;
+
+EngineEndReason end_reason(COREWEBVIEW2_PROCESS_FAILED_REASON reason) {
+  switch (reason) {
+    case COREWEBVIEW2_PROCESS_FAILED_REASON_OUT_OF_MEMORY:
+      return EngineEndReason::OutOfMemory;
+    case COREWEBVIEW2_PROCESS_FAILED_REASON_TERMINATED:
+      return EngineEndReason::Terminated;
+    default:
+      return EngineEndReason::Crashed;
+  }
+}
+
+}  // namespace
+
+PageLoads::PageLoads(LoadView& view, std::optional<std::string> error_template,
+                     PageLoadHandler on_page_load)
+    : view_(view), on_page_load_(std::move(on_page_load)), tracker_(std::move(error_template)) {}
+
+Result<std::unique_ptr<PageLoads>> PageLoads::create(LoadView& view,
+                                                     std::optional<std::string> error_template,
+                                                     PageLoadHandler on_page_load) {
+  auto hwnd = create_message_window(kClassName, procedure, "the page loads' window");
+  if (!hwnd) return hwnd.error();
+  std::unique_ptr<PageLoads> loads(
+      new PageLoads(view, std::move(error_template), std::move(on_page_load)));
+  loads->hwnd_ = hwnd.value();
+  SetWindowLongPtrW(loads->hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(loads.get()));
+  loads->network_ = NetworkWatch::start(loads->hwnd_, kNetworkBack);
+  return loads;
+}
+
+PageLoads::~PageLoads() {
+  network_.reset();  // no report arrives for a window that is gone
+  DestroyWindow(hwnd_);
+}
+
+bool PageLoads::is_error_page_start(const std::string& url) const {
+  return tracker_.error_page_requested() && (url == "about:blank" || url.starts_with("data:"));
+}
+
+void PageLoads::navigation_starting(UINT64 id, const std::string& url) {
+  carry_out(tracker_.started(id, url));
+}
+
+void PageLoads::content_loading(UINT64 id, bool engine_error_page) {
+  if (!engine_error_page) tracker_.committed(id, view_.address());
+}
+
+void PageLoads::navigation_completed(UINT64 id, bool succeeded,
+                                     COREWEBVIEW2_WEB_ERROR_STATUS status, int http_status) {
+  if (!succeeded) {
+    if (const auto failure = navigation_failure(status, http_status)) {
+      carry_out(tracker_.failed(id, failure->kind, failure->detail));
+    }
+  }
+  carry_out(tracker_.finished(id));
+}
+
+// Only the page's own render process: the view survives it. Without the
+// browser process the view is gone for good.
+void PageLoads::process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind,
+                               COREWEBVIEW2_PROCESS_FAILED_REASON reason) {
+  if (kind != COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) return;
+  carry_out(tracker_.engine_ended(view_.address(), engine_end_text(end_reason(reason)),
+                                  PageLoadTracker::Clock::now()));
+}
+
+void PageLoads::network_back() {
+  carry_out(tracker_.network_back());
+}
+
+void PageLoads::carry_out(const LoadSteps& steps) {
+  if (on_page_load_) {
+    for (const PageLoadEvent& report : steps.reports) on_page_load_(report);
+  }
+  if (steps.cancel_retry) cancel_retry();
+  if (steps.error_page) view_.show_html(steps.error_page->html);
+  if (steps.arm_retry) {
+    retry_armed_ =
+        SetTimer(hwnd_, kRetryTimer, static_cast<UINT>(steps.arm_retry->count()), nullptr) != 0;
+  }
+  if (steps.load) view_.navigate(*steps.load);
+}
+
+void PageLoads::cancel_retry() {
+  if (retry_armed_) {
+    KillTimer(hwnd_, kRetryTimer);
+    retry_armed_ = false;
+  }
+}
+
+LRESULT CALLBACK PageLoads::procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* loads = reinterpret_cast<PageLoads*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (loads == nullptr || (message != WM_TIMER && message != kNetworkBack)) {
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+  }
+  at_callback_boundary("the page-load window", [&] {
+    if (message == kNetworkBack) {
+      loads->network_back();
+      return;
+    }
+    loads->cancel_retry();  // the timer fires once
+    loads->carry_out(loads->tracker_.retry_due());
+  });
+  return 0;
+}
+
+}  // namespace shell::webview2

@@ -1,0 +1,81 @@
+// A view's page loads, fed to the core's PageLoadTracker from the engine's
+// navigation events, and its steps carried out: the page-load reports, the
+// shell's error page in place of a failed top-level load or a dead render
+// process, and the retry timer, cut short when the network comes back. The
+// timer and the network's word arrive as messages to a message-only window
+// of its own, on the main loop.
+//
+// The error page is the packaged template, filled in and shown as a string:
+// its document has an opaque origin, so it has no bridge and nothing a remote
+// page could reach. Its retry button only navigates to the address again.
+#pragma once
+
+#include <WebView2.h>
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "shell/load/page_load_tracker.h"
+#include "shell/runtime/result.h"
+#include "shell/runtime/window.h"
+
+namespace shell::webview2 {
+
+class NetworkWatch;
+
+// What page loads need of the engine's view.
+class LoadView {
+ public:
+  virtual ~LoadView() = default;
+  virtual void navigate(const std::string& url) = 0;
+  // Shows `html` as a document of its own, in place of the page.
+  virtual void show_html(const std::string& html) = 0;
+  // The address the view shows now.
+  virtual std::string address() const = 0;
+};
+
+class PageLoads {
+ public:
+  // Main thread. `view` must outlive the object. Without a page template the
+  // engine's own error page stays in place.
+  static Result<std::unique_ptr<PageLoads>> create(LoadView& view,
+                                                   std::optional<std::string> error_template,
+                                                   PageLoadHandler on_page_load);
+  PageLoads(const PageLoads&) = delete;
+  PageLoads& operator=(const PageLoads&) = delete;
+  ~PageLoads();
+
+  // Whether a top-level navigation to `url` that starts now is the error
+  // page's own, which the navigation policy is not asked about: one was asked
+  // for, and the address is one that a string's document has.
+  bool is_error_page_start(const std::string& url) const;
+
+  // The engine's events for top-level navigations: started (again for each
+  // redirect), its content begun, ended.
+  void navigation_starting(UINT64 id, const std::string& url);
+  void content_loading(UINT64 id, bool engine_error_page);
+  void navigation_completed(UINT64 id, bool succeeded, COREWEBVIEW2_WEB_ERROR_STATUS status,
+                            int http_status);
+  void process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind,
+                      COREWEBVIEW2_PROCESS_FAILED_REASON reason);
+  // The system reports the network back.
+  void network_back();
+
+ private:
+  PageLoads(LoadView& view, std::optional<std::string> error_template,
+            PageLoadHandler on_page_load);
+  void carry_out(const LoadSteps& steps);
+  void cancel_retry();
+  static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+  LoadView& view_;
+  const PageLoadHandler on_page_load_;
+  PageLoadTracker tracker_;
+  HWND hwnd_ = nullptr;  // for the retry timer and the network's word
+  bool retry_armed_ = false;
+  std::unique_ptr<NetworkWatch> network_;
+};
+
+}  // namespace shell::webview2

@@ -1,0 +1,57 @@
+#include "shell/webview2/web_error_status.h"
+
+#include <array>
+
+namespace shell::webview2 {
+namespace {
+
+struct Sorted {
+  COREWEBVIEW2_WEB_ERROR_STATUS status;
+  LoadFailureKind kind;
+  const char* name;
+};
+
+#define VANU_STATUS(name, kind) \
+  { COREWEBVIEW2_WEB_ERROR_STATUS_##name, LoadFailureKind::kind, #name }
+
+// Every status the engine names; one it adds later is a plain failure.
+constexpr std::array kStatuses = std::to_array<Sorted>({
+    VANU_STATUS(UNKNOWN, Failed),
+    VANU_STATUS(CERTIFICATE_COMMON_NAME_IS_INCORRECT, Insecure),
+    VANU_STATUS(CERTIFICATE_EXPIRED, Insecure),
+    VANU_STATUS(CLIENT_CERTIFICATE_CONTAINS_ERRORS, Insecure),
+    VANU_STATUS(CERTIFICATE_REVOKED, Insecure),
+    VANU_STATUS(CERTIFICATE_IS_INVALID, Insecure),
+    VANU_STATUS(SERVER_UNREACHABLE, Unreachable),
+    VANU_STATUS(TIMEOUT, Unreachable),
+    VANU_STATUS(ERROR_HTTP_INVALID_SERVER_RESPONSE, Failed),
+    VANU_STATUS(CONNECTION_ABORTED, Unreachable),
+    VANU_STATUS(CONNECTION_RESET, Unreachable),
+    VANU_STATUS(DISCONNECTED, Unreachable),
+    VANU_STATUS(CANNOT_CONNECT, Unreachable),
+    VANU_STATUS(HOST_NAME_NOT_RESOLVED, Unreachable),
+    // Replaced by another navigation, or refused by the navigation policy.
+    VANU_STATUS(OPERATION_CANCELED, Cancelled),
+    VANU_STATUS(REDIRECT_FAILED, Failed),
+    VANU_STATUS(UNEXPECTED_ERROR, Failed),
+    // The engine asks the user to log in.
+    VANU_STATUS(VALID_AUTHENTICATION_CREDENTIALS_REQUIRED, Cancelled),
+    VANU_STATUS(VALID_PROXY_AUTHENTICATION_REQUIRED, Cancelled),
+});
+
+#undef VANU_STATUS
+
+}  // namespace
+
+std::optional<NavigationFailure> navigation_failure(COREWEBVIEW2_WEB_ERROR_STATUS status,
+                                                    int http_status) {
+  if (http_status != 0) {
+    return std::nullopt;
+  }
+  for (const Sorted& sorted : kStatuses) {
+    if (sorted.status == status) return NavigationFailure{sorted.kind, sorted.name};
+  }
+  return NavigationFailure{LoadFailureKind::Failed, "UNKNOWN"};
+}
+
+}  // namespace shell::webview2
