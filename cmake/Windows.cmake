@@ -19,8 +19,10 @@ add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE WIN32
   NOMINMAX)
 
 # A program of the product: the Unicode entry point, no console, the version
-# record, icon group and manifest, and the engine's loader beside it.
+# record, icon group and manifest, and the engine's loader beside it (not
+# with NO_LOADER: the stand-in engine's tests build their own there).
 function(vanu_windows_program target)
+  cmake_parse_arguments(ARG "NO_LOADER" "" "" ${ARGN})
   target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/packaging/windows/vanu.rc)
   set_source_files_properties(${PROJECT_SOURCE_DIR}/packaging/windows/vanu.rc PROPERTIES
     OBJECT_DEPENDS "${PROJECT_BINARY_DIR}/packaging/icon.ico;${PROJECT_SOURCE_DIR}/packaging/windows/vanu.manifest")
@@ -28,10 +30,12 @@ function(vanu_windows_program target)
     ${PROJECT_BINARY_DIR}/packaging)
   add_dependencies(${target} vanu-windows-icon)
   target_link_options(${target} PRIVATE -municode -mwindows)
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VANU_WEBVIEW2_LOADER_DLL}
-      $<TARGET_FILE_DIR:${target}>
-    VERBATIM)
+  if(NOT ARG_NO_LOADER)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VANU_WEBVIEW2_LOADER_DLL}
+        $<TARGET_FILE_DIR:${target}>
+      VERBATIM)
+  endif()
 endfunction()
 
 # Test programs are listed when CTest runs them under Wine, so that building

@@ -1,0 +1,95 @@
+#include "commands.h"
+
+#include <map>
+#include <string>
+
+#include "controller.h"
+#include "environment.h"
+#include "record.h"
+
+namespace standin {
+namespace {
+
+nlohmann::json counts(int (*count)(Kind)) {
+  nlohmann::json out = nlohmann::json::object();
+  for (int kind = 0; kind < static_cast<int>(Kind::Count); ++kind) {
+    out[kind_name(static_cast<Kind>(kind))] = count(static_cast<Kind>(kind));
+  }
+  return out;
+}
+
+nlohmann::json state() {
+  nlohmann::json controllers = nlohmann::json::array();
+  for (const Controller* controller : Controller::live())
+    controllers.push_back(controller->state());
+  return {{"controllers", controllers},
+          {"notes", notes()},
+          {"live", counts(live_count)},
+          {"created", counts(created_count)}};
+}
+
+// The view named by "view" (its number), else the oldest one still open.
+View* target_view(const nlohmann::json& command) {
+  const int wanted = command.value("view", 0);
+  for (Controller* controller : Controller::live()) {
+    View& view = controller->view();
+    if (wanted != 0 ? view.number() == wanted : !view.closed()) return &view;
+  }
+  return nullptr;
+}
+
+const std::map<std::string, COREWEBVIEW2_PROCESS_FAILED_KIND>& process_kinds() {
+  static const std::map<std::string, COREWEBVIEW2_PROCESS_FAILED_KIND> kinds = {
+      {"browser_exited", COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED},
+      {"render_exited", COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED},
+      {"render_unresponsive", COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE},
+      {"frame_render_exited", COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED},
+      {"utility_exited", COREWEBVIEW2_PROCESS_FAILED_KIND_UTILITY_PROCESS_EXITED},
+      {"gpu_exited", COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED},
+  };
+  return kinds;
+}
+
+// Browser: every view learns of it and moves to the Closed state, and the
+// environment makes no more views. Any other kind: the one view learns of it.
+void fail_process(const nlohmann::json& command, View& view, Reply reply) {
+  const auto kind = process_kinds().find(command.value("kind", std::string()));
+  if (kind == process_kinds().end()) return reply({{"error", "unknown process kind"}});
+  const bool browser = kind->second == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
+  const auto reason = kind->second == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE
+                          ? COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE
+                          : COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED;
+  const int exit_code = reason == COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE ? 259 : 1;
+  if (!browser) {
+    view.fail_process(kind->second, reason, exit_code);
+    return reply({{"views", {view.number()}}});
+  }
+  Environment::end_browser_processes();
+  nlohmann::json views = nlohmann::json::array();
+  const auto controllers = Controller::live();
+  for (Controller* controller : controllers) {
+    View& each = controller->view();
+    if (each.closed()) continue;
+    each.fail_process(kind->second, COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED, exit_code);
+    each.close();
+    views.push_back(each.number());
+  }
+  reply({{"views", views}});
+}
+
+}  // namespace
+
+void run_command(const nlohmann::json& command, Reply reply) {
+  const std::string op = command.value("op", std::string());
+  if (op == "state") return reply(state());
+  View* view = target_view(command);
+  if (view == nullptr) return reply({{"error", "no open view"}});
+  if (op == "navigate") return view->navigate_page(command, std::move(reply));
+  if (op == "navigate_frame") return view->navigate_frame(command, std::move(reply));
+  if (op == "request") return view->request(command, std::move(reply));
+  if (op == "new_window") return view->request_window(command, std::move(reply));
+  if (op == "process_failed") return fail_process(command, *view, std::move(reply));
+  reply({{"error", "unknown op " + op}});
+}
+
+}  // namespace standin

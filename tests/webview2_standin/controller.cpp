@@ -1,0 +1,120 @@
+#include "controller.h"
+
+#include "record.h"
+
+namespace standin {
+namespace {
+
+std::vector<Controller*>& live_controllers() {
+  static auto* controllers = new std::vector<Controller*>;
+  return *controllers;
+}
+
+}  // namespace
+
+Controller::Controller(Ref<View> view, HWND parent) : view_(std::move(view)), parent_(parent) {
+  live_controllers().push_back(this);
+}
+
+Controller::~Controller() {
+  std::erase(live_controllers(), this);
+}
+
+const std::vector<Controller*>& Controller::live() {
+  return live_controllers();
+}
+
+HRESULT Controller::get_IsVisible(BOOL* visible) {
+  if (visible == nullptr) return E_POINTER;
+  *visible = visible_;
+  return S_OK;
+}
+
+HRESULT Controller::put_IsVisible(BOOL visible) {
+  check_thread("ICoreWebView2Controller::put_IsVisible");
+  if (closed()) return kClosed;
+  visible_ = visible != FALSE;
+  visibility_changes_.push_back(visible_);
+  return S_OK;
+}
+
+HRESULT Controller::get_Bounds(RECT* bounds) {
+  if (bounds == nullptr) return E_POINTER;
+  *bounds = bounds_;
+  return S_OK;
+}
+
+HRESULT Controller::put_Bounds(RECT bounds) {
+  check_thread("ICoreWebView2Controller::put_Bounds");
+  if (closed()) return kClosed;
+  bounds_ = bounds;
+  return S_OK;
+}
+
+HRESULT Controller::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
+  check_thread("ICoreWebView2Controller::MoveFocus");
+  if (closed()) return kClosed;
+  focus_moves_.push_back(static_cast<int>(reason));
+  return S_OK;
+}
+
+HRESULT Controller::get_ParentWindow(HWND* parent) {
+  if (parent == nullptr) return E_POINTER;
+  *parent = parent_;
+  return S_OK;
+}
+
+HRESULT Controller::put_ParentWindow(HWND parent) {
+  check_thread("ICoreWebView2Controller::put_ParentWindow");
+  if (closed()) return kClosed;
+  parent_ = parent;
+  return S_OK;
+}
+
+HRESULT Controller::NotifyParentWindowPositionChanged() {
+  check_thread("ICoreWebView2Controller::NotifyParentWindowPositionChanged");
+  if (closed()) return kClosed;
+  ++position_notices_;
+  return S_OK;
+}
+
+HRESULT Controller::Close() {
+  check_thread("ICoreWebView2Controller::Close");
+  closed_by_host_ = true;
+  view_->close();
+  return S_OK;
+}
+
+HRESULT Controller::get_CoreWebView2(ICoreWebView2** view) {
+  if (view == nullptr) return E_POINTER;
+  if (closed()) return kClosed;
+  *view = Ref<ICoreWebView2>::hold(view_.get()).detach();
+  return S_OK;
+}
+
+HRESULT Controller::get_AllowExternalDrop(BOOL* allow) {
+  if (allow == nullptr) return E_POINTER;
+  *allow = allow_external_drop_;
+  return S_OK;
+}
+
+HRESULT Controller::put_AllowExternalDrop(BOOL allow) {
+  check_thread("ICoreWebView2Controller4::put_AllowExternalDrop");
+  allow_external_drop_ = allow != FALSE;
+  return S_OK;
+}
+
+nlohmann::json Controller::state() const {
+  return {{"view", view_->state()},
+          {"closed", closed()},
+          {"closed_by_host", closed_by_host_},
+          {"parent", reinterpret_cast<std::uintptr_t>(parent_)},
+          {"bounds", {bounds_.left, bounds_.top, bounds_.right, bounds_.bottom}},
+          {"visible", visible_},
+          {"visibility_changes", visibility_changes_},
+          {"focus_moves", focus_moves_},
+          {"position_notices", position_notices_},
+          {"allow_external_drop", allow_external_drop_}};
+}
+
+}  // namespace standin

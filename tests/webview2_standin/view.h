@@ -1,0 +1,119 @@
+// The engine's view: its scripts, request filters and event handlers, and
+// the navigations, requests, pop-ups and process ends the test makes it go
+// through, raised in the order and with the arguments the SDK's reference
+// describes.
+#pragma once
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "control_channel.h"
+#include "counted.h"
+#include "event_source.h"
+#include "settings.h"
+#include "unimplemented.h"
+#include "web_resource.h"
+
+namespace standin {
+
+class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
+ public:
+  explicit View(int number);
+  // The stand-in's own view behind `view`; null for any other object.
+  static View* from(ICoreWebView2* view);
+
+  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override;
+  HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override;
+  HRESULT STDMETHODCALLTYPE Reload() override;
+  HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+      LPCWSTR script,
+      ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override;
+  HRESULT STDMETHODCALLTYPE
+  AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+      LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS sources) override;
+
+#define STANDIN_EVENT(Name, Handler)                                                               \
+  HRESULT STDMETHODCALLTYPE add_##Name(Handler* handler, EventRegistrationToken* token) override { \
+    check_thread("add_" #Name);                                                                    \
+    return closed_ ? kClosed : Name##_.add(handler, token);                                        \
+  }                                                                                                \
+  HRESULT STDMETHODCALLTYPE remove_##Name(EventRegistrationToken token) override {                 \
+    return Name##_.remove(token);                                                                  \
+  }
+  STANDIN_EVENT(NavigationStarting, ICoreWebView2NavigationStartingEventHandler)
+  STANDIN_EVENT(ContentLoading, ICoreWebView2ContentLoadingEventHandler)
+  STANDIN_EVENT(NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler)
+  STANDIN_EVENT(FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler)
+  STANDIN_EVENT(FrameNavigationCompleted, ICoreWebView2NavigationCompletedEventHandler)
+  STANDIN_EVENT(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler)
+  STANDIN_EVENT(ProcessFailed, ICoreWebView2ProcessFailedEventHandler)
+  STANDIN_EVENT(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler)
+#undef STANDIN_EVENT
+
+  // What the test drives, on the UI thread; each answers `reply` once done.
+  // {"uri", "redirects": [...], "user_initiated"}: the page navigates itself.
+  void navigate_page(const nlohmann::json& command, Reply reply);
+  // {"uri"}: a frame of the page navigates.
+  void navigate_frame(const nlohmann::json& command, Reply reply);
+  // {"uri", "method", "headers": {...}, "body", "context"}: the page asks.
+  void request(const nlohmann::json& command, Reply reply);
+  // {"uri", "user_initiated"}: the page asks for a window.
+  void request_window(const nlohmann::json& command, Reply reply);
+  // {"kind", "reason", "exit_code"}: one of the view's processes ended.
+  void fail_process(COREWEBVIEW2_PROCESS_FAILED_KIND kind,
+                    COREWEBVIEW2_PROCESS_FAILED_REASON reason, int exit_code);
+
+  // The Closed state: every call fails, every handler is let go.
+  void close();
+  bool navigated() const {
+    return last_navigation_id_ > 0;
+  }
+  int number() const {
+    return number_;
+  }
+  bool closed() const {
+    return closed_;
+  }
+  nlohmann::json state() const;
+
+ private:
+  static constexpr HRESULT kClosed = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+  struct Attempt;
+
+  ~View() override;
+  void start(std::wstring uri, std::vector<std::wstring> redirects, bool user_initiated,
+             const char* cause, Reply reply);
+  void next_hop(std::shared_ptr<Attempt> attempt);
+  void load_document(std::shared_ptr<Attempt> attempt);
+  void complete(std::shared_ptr<Attempt> attempt, COREWEBVIEW2_WEB_ERROR_STATUS status);
+  // Raises WebResourceRequested if a filter takes `uri`; `done` gets what
+  // the page got, or {"filtered": false}.
+  void raise_request(const std::wstring& uri, const std::wstring& method, HeaderList headers,
+                     std::string body, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+                     std::function<void(nlohmann::json)> done);
+  bool filtered(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) const;
+
+  const int number_;
+  bool closed_ = false;
+  Ref<Settings> settings_;
+  std::wstring source_ = L"about:blank";
+  UINT64 last_navigation_id_ = 0;
+  std::vector<std::wstring> scripts_;
+  nlohmann::json filters_ = nlohmann::json::array();
+  nlohmann::json navigations_ = nlohmann::json::array();
+  EventSource<ICoreWebView2NavigationStartingEventHandler> NavigationStarting_;
+  EventSource<ICoreWebView2ContentLoadingEventHandler> ContentLoading_;
+  EventSource<ICoreWebView2NavigationCompletedEventHandler> NavigationCompleted_;
+  EventSource<ICoreWebView2NavigationStartingEventHandler> FrameNavigationStarting_;
+  EventSource<ICoreWebView2NavigationCompletedEventHandler> FrameNavigationCompleted_;
+  EventSource<ICoreWebView2NewWindowRequestedEventHandler> NewWindowRequested_;
+  EventSource<ICoreWebView2ProcessFailedEventHandler> ProcessFailed_;
+  EventSource<ICoreWebView2WebResourceRequestedEventHandler> WebResourceRequested_;
+};
+
+}  // namespace standin
