@@ -30,7 +30,7 @@ shell::AccessGrant PageAccessGrant() {
   return {
       .windows = {"vanu"},
       .local_pages = true,
-      .permissions = {"core:default", "dialog:default"},
+      .permissions = {shell::PermissionSet::CoreDefault, shell::PermissionSet::DialogDefault},
   };
 }
 

@@ -95,8 +95,7 @@ class PackagedPageTest(BridgeTestCase):
             self.assertEqual(error.get("tray-tooltip"),
                              "Command plugin:tray|set_tooltip not found")
             self.assertEqual(error.get("dialog-open"), "Command plugin:dialog|open not found")
-            self.assertEqual(error.get("not-granted"),
-                             "Command plugin:shell|open not allowed by ACL")
+            self.assertEqual(error.get("unknown-module"), "Command plugin:shell|open not found")
             self.assertEqual(error.get("case-variant"), "Command LOG_MSG not found")
             self.assertEqual(error.get("trailing-blank"), "Command log_msg  not found")
         with self.subTest("invalid arguments name msg and log_msg"):

@@ -1,10 +1,11 @@
 // One request to the page bridge, described as a backend describes it and
-// decided by dispatch_bridge_call with the program's own grant, command table
-// and shell operations. Every request is answered exactly once, with JSON; a
-// malformed one (not a POST from the packaged pages' origin, an address that
-// names no command, a shell operation from a window without the grant, or
-// arguments a command cannot read) is answered with a refusal and never
-// reaches a command: no log line is written, no dialog goes up.
+// answered by the bridge's endpoint with the program's own grant, command
+// table and shell operations. Every request is answered exactly once, with
+// JSON; a malformed one (not a POST from the packaged pages' origin, an
+// address that names no command, a shell operation from a window without the
+// grant, or arguments a command cannot read) is answered with a refusal and
+// never reaches a command: its body is not read, no log line is written, no
+// dialog goes up.
 //
 // Input, line by line: method, Origin header ("(none)" when absent), window
 // label, address; the rest is the body.
@@ -26,7 +27,6 @@
 #include "app/commands.h"
 #include "app/configuration.h"
 #include "property.h"
-#include "shell/bridge/bridge.h"
 #include "shell/bridge/bridge_endpoint.h"
 #include "shell/bridge/shell_operations.h"
 #include "shell/runtime/backend.h"
@@ -114,6 +114,7 @@ struct Answer {
   int count = 0;
   int status = 0;
   std::string json;
+  int body_reads = 0;
 };
 
 class Bridge {
@@ -128,29 +129,34 @@ class Bridge {
               if (label == kMainWindow) return "瓦努";
               return std::nullopt;
             },
-            &dialogs_)) {}
+            &dialogs_)),
+        endpoint_(
+            vanu::PageAccessGrant(),
+            [this](shell::Invoke& invoke) {
+              ++reached_.command_table;
+              return vanu::handle_command(invoke);
+            },
+            [this](const std::string& command, const nlohmann::json& args, const std::string& label,
+                   std::shared_ptr<shell::InvokeResponder> r) {
+              ++reached_.shell_operations;
+              return operations_(command, args, label, std::move(r));
+            }) {}
 
-  Answer call(shell::BridgeRequest request, Reached& reached) {
+  Answer call(shell::BridgeRequest request, const std::string& body, Reached& reached) {
     reached_ = {};
     Answer answer;
-    auto responder =
-        std::make_shared<shell::BridgeResponder>([&answer](int status, std::string json) {
-          ++answer.count;
-          answer.status = status;
-          answer.json = std::move(json);
-        });
-    const shell::CommandTable commands = [this](shell::Invoke& invoke) {
-      ++reached_.command_table;
-      return vanu::handle_command(invoke);
+    request.read_body = [&answer, body](std::size_t limit,
+                                        std::function<void(shell::ReadBody)> done) {
+      ++answer.body_reads;
+      if (body.size() > limit) return done(shell::ReadBody::too_large());
+      done(shell::ReadBody::read({body.begin(), body.end()}));
     };
-    const shell::ShellOperations operations =
-        [this](const std::string& command, const nlohmann::json& args, const std::string& label,
-               std::shared_ptr<shell::InvokeResponder> r) {
-          ++reached_.shell_operations;
-          return operations_(command, args, label, std::move(r));
-        };
-    shell::dispatch_bridge_call(vanu::PageAccessGrant(), commands, operations, std::move(request),
-                                std::move(responder));
+    endpoint_.answer(std::move(request),
+                     [&answer](int status, const shell::HttpHeaders&, std::string_view json) {
+                       ++answer.count;
+                       answer.status = status;
+                       answer.json = std::string(json);
+                     });
     loop_.drain();
     reached = reached_;
     return answer;
@@ -163,6 +169,7 @@ class Bridge {
   std::shared_ptr<shell::Dispatcher> dispatcher_;
   shell::MessageDialogService dialogs_;
   shell::ShellOperations operations_;
+  shell::BridgeEndpoint endpoint_;
 };
 
 std::filesystem::path log_path() {
@@ -179,9 +186,10 @@ std::optional<std::string> take_log() {
 }
 
 // The `msg` string of a JSON object body, as log_msg reads it.
-std::optional<std::string> message_argument(const shell::BridgeRequest& request) {
-  if (request.raw_body) return std::nullopt;
-  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+std::optional<std::string> message_argument(const shell::BridgeTarget& target,
+                                            const std::string& text) {
+  if (target.raw_body) return std::nullopt;
+  const auto body = nlohmann::json::parse(text, nullptr, false);
   if (!body.is_object()) return std::nullopt;
   const auto msg = body.find("msg");
   if (msg == body.end() || !msg->is_string()) return std::nullopt;
@@ -202,34 +210,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Bridge bridge;
   const Request input = read_request({reinterpret_cast<const char*>(data), size});
 
-  // A preflight is answered by the endpoint without the dispatcher.
-  if (input.method == "OPTIONS") {
-    fuzz::require(
-        (shell::preflight_status(input.origin) == 204) == (input.origin == kPackagedOrigin),
-        "a preflight may go ahead for the packaged pages' origin only");
-    return 0;
-  }
-  shell::BridgeRequest request{
-      .method = input.method, .origin = input.origin, .window_label = input.window_label};
   const auto target = shell::parse_bridge_target(input.address);
-  if (target) {
-    request.command = target->command;
-    request.raw_body = target->raw_body;
-  }
-  const bool local = input.method == "POST" && input.origin == kPackagedOrigin;
-  // A request that cannot pass the origin check is decided without its body.
-  if (shell::may_come_from_local_page(request.method, request.origin)) {
-    request.body.assign(input.body.begin(), input.body.end());
-  }
-  const std::string command = request.command;
+  const std::string command = target ? target->command : std::string();
   const bool shell_operation = command.starts_with("plugin:");
-  const auto message = message_argument(request);
+  const bool local = input.method == "POST" && input.origin == kPackagedOrigin;
+  const auto message = target ? message_argument(*target, input.body) : std::nullopt;
 
   Reached reached;
-  const Answer answer = bridge.call(std::move(request), reached);
+  const Answer answer = bridge.call(shell::BridgeRequest{.method = input.method,
+                                                         .origin = input.origin,
+                                                         .url = input.address,
+                                                         .window_label = input.window_label,
+                                                         .read_body = {}},
+                                    input.body, reached);
   const auto log = take_log();
   const bool reached_a_command = reached.command_table + reached.shell_operations > 0;
 
+  if (input.method == "OPTIONS") {
+    fuzz::require(answer.count == 1 && !reached_a_command && answer.body_reads == 0,
+                  "a preflight is answered once and reaches nothing");
+    fuzz::require((answer.status == 204) == (input.origin == kPackagedOrigin),
+                  "a preflight may go ahead for the packaged pages' origin only");
+    return 0;
+  }
   fuzz::require(answer.count == 1, "every request is answered exactly once");
   fuzz::require(answer.status == 200 || answer.status == 400, "an answer is 200 or 400");
   fuzz::require(nlohmann::json::accept(answer.json), "every answer is JSON");
@@ -237,15 +240,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(nlohmann::json::parse(answer.json).is_string(), "a refusal is a JSON string");
   }
   if (!local) {
-    fuzz::require(answer.status == 400 && !reached_a_command,
-                  "a request from anywhere but a packaged page is refused before any command");
-    const std::string refusal = "Command " + command + " not allowed by ACL";
-    fuzz::require(answer.json == nlohmann::json(refusal).dump(
-                                     -1, ' ', false, nlohmann::json::error_handler_t::replace),
-                  "the refusal names the command and the access rule");
+    fuzz::require(answer.status == 400 && !reached_a_command && answer.body_reads == 0,
+                  "a request from anywhere but a packaged page is refused unread");
+    if (target) {
+      const std::string refusal = "Command " + command + " not allowed by ACL";
+      fuzz::require(answer.json == nlohmann::json(refusal).dump(
+                                       -1, ' ', false, nlohmann::json::error_handler_t::replace),
+                    "the refusal names the command and the access rule");
+    }
   }
-  if (!target || command.empty()) {
-    fuzz::require(answer.status == 400 && !reached_a_command,
+  if (!target) {
+    fuzz::require(answer.status == 400 && !reached_a_command && answer.body_reads == 0,
                   "an address that names no command is refused before any command");
   }
   if (shell_operation && input.window_label != kMainWindow) {

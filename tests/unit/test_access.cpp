@@ -10,38 +10,66 @@ using Route = AccessDecision::Route;
 
 TEST(AccessDecision, OnlyPackagedPagesReachNativeCode) {
   const auto grant = vanu::PageAccessGrant();
+  enum class Refusal { None, NotAllowed, NotFound };
   struct Case {
     const char* name;
     const char* command;
     const char* window;
     bool local;
     Route route;
+    Refusal refusal;
   };
   const Case cases[] = {
-      {"own command, local page", "log_msg", "vanu", true, Route::ToCommandTable},
-      {"own command, local page, other window", "log_msg", "popup", true, Route::ToCommandTable},
-      {"unknown own command, local page", "nav", "vanu", true, Route::ToCommandTable},
-      {"own command, remote page", "log_msg", "vanu", false, Route::Refused},
+      {"own command, local page", "log_msg", "vanu", true, Route::ToCommandTable, Refusal::None},
+      {"own command, local page, other window", "log_msg", "popup", true, Route::ToCommandTable,
+       Refusal::None},
+      {"unknown own command, local page", "nav", "vanu", true, Route::ToCommandTable,
+       Refusal::None},
+      {"own command, remote page", "log_msg", "vanu", false, Route::Refused, Refusal::NotAllowed},
       {"granted operation, local page", "plugin:window|title", "vanu", true,
-       Route::ToShellOperation},
-      {"granted dialog, local page", "plugin:dialog|message", "vanu", true,
-       Route::ToShellOperation},
-      {"granted operation, remote page", "plugin:window|title", "vanu", false, Route::Refused},
-      {"granted operation, other window", "plugin:window|title", "other", true, Route::Refused},
+       Route::ToShellOperation, Refusal::None},
+      {"granted dialog, local page", "plugin:dialog|message", "vanu", true, Route::ToShellOperation,
+       Refusal::None},
+      {"granted operation, remote page", "plugin:window|title", "vanu", false, Route::Refused,
+       Refusal::NotAllowed},
+      {"granted operation, other window", "plugin:window|title", "other", true, Route::Refused,
+       Refusal::NotAllowed},
       {"granted operation, label differing in case", "plugin:window|title", "VANU", true,
-       Route::Refused},
-      {"operation outside the granted sets", "plugin:window|close", "vanu", true, Route::Refused},
-      {"operation of an unknown module", "plugin:shell|execute", "vanu", true, Route::Refused},
-      {"granted name with a trailing blank", "plugin:window|title ", "vanu", true, Route::Refused},
+       Route::Refused, Refusal::NotAllowed},
+      {"operation the shell lacks, other window", "plugin:window|close", "other", true,
+       Route::Refused, Refusal::NotAllowed},
+      {"operation the shell lacks", "plugin:window|close", "vanu", true, Route::Refused,
+       Refusal::NotFound},
+      {"operation of a module the shell lacks", "plugin:shell|execute", "vanu", true,
+       Route::Refused, Refusal::NotFound},
+      {"granted name with a trailing blank", "plugin:window|title ", "vanu", true, Route::Refused,
+       Refusal::NotFound},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     const auto decision = decide_access(grant, c.command, {c.window, c.local});
-    EXPECT_EQ(decision.route, c.route) << c.name;
-    if (c.route == Route::Refused) {
-      EXPECT_EQ(decision.refusal, std::string("Command ") + c.command + " not allowed by ACL")
-          << c.name;
+    EXPECT_EQ(decision.route, c.route);
+    switch (c.refusal) {
+      case Refusal::None:
+        EXPECT_EQ(decision.refusal, "");
+        break;
+      case Refusal::NotAllowed:
+        EXPECT_EQ(decision.refusal, std::string("Command ") + c.command + " not allowed by ACL");
+        break;
+      case Refusal::NotFound:
+        EXPECT_EQ(decision.refusal, std::string("Command ") + c.command + " not found");
+        break;
     }
   }
+}
+
+TEST(AccessDecision, AnOperationIsGrantedByItsOwnSetOnly) {
+  AccessGrant dialogs_only = vanu::PageAccessGrant();
+  dialogs_only.permissions = {PermissionSet::DialogDefault};
+  EXPECT_EQ(decide_access(dialogs_only, "plugin:dialog|message", {"vanu", true}).route,
+            Route::ToShellOperation);
+  EXPECT_EQ(decide_access(dialogs_only, "plugin:window|title", {"vanu", true}).refusal,
+            "Command plugin:window|title not allowed by ACL");
 }
 
 TEST(AccessDecision, AGrantWithoutLocalPagesOrPermissionsRefusesEverything) {

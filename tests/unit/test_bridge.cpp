@@ -1,52 +1,40 @@
+// The page bridge with the program's own command table and its grant: who
+// reaches log_msg and the shell's operations, and what the rest are told.
 #include <gtest/gtest.h>
 
 #include <optional>
 
 #include "app/commands.h"
 #include "app/configuration.h"
+#include "bridge_exchange.h"
 #include "log_file.h"
-#include "shell/bridge/bridge.h"
 #include "shell/bridge/bridge_endpoint.h"
 #include "shell/runtime/origins.h"
 
 namespace shell {
 namespace {
 
-struct Answer {
-  int status = 0;
-  std::string json;
-  int count = 0;
-};
-
-std::shared_ptr<BridgeResponder> recording(Answer& answer) {
-  return std::make_shared<BridgeResponder>([&answer](int status, std::string json) {
-    answer.status = status;
-    answer.json = std::move(json);
-    ++answer.count;
-  });
-}
-
-BridgeRequest post_from(std::optional<std::string> origin, std::string command,
-                        std::string body = R"({"msg":"hello"})") {
-  return {.method = "POST",
-          .origin = std::move(origin),
-          .window_label = "vanu",
-          .command = std::move(command),
-          .raw_body = false,
-          .body = {body.begin(), body.end()}};
-}
+using testing::bridge_post;
+using testing::bridge_url;
+using testing::RecordedAnswer;
 
 class BridgeTest : public ::testing::Test {
  protected:
-  Answer call(BridgeRequest request) {
-    Answer answer;
-    dispatch_bridge_call(vanu::PageAccessGrant(), vanu::handle_command, operations_,
-                         std::move(request), recording(answer));
+  RecordedAnswer call(std::optional<std::string> origin, const std::string& command,
+                      const std::string& body = R"({"msg":"hello"})", bool raw_body = false,
+                      std::string window = "vanu", std::string method = "POST") {
+    auto request =
+        bridge_post(std::move(origin), bridge_url(command, raw_body),
+                    testing::reader_of(testing::body_of(body), reads_), std::move(window));
+    request.method = std::move(method);
+    RecordedAnswer answer;
+    endpoint_.answer(std::move(request), testing::recording(answer));
     EXPECT_EQ(answer.count, 1) << "every call is answered exactly once";
     return answer;
   }
 
   vanu::testing::TemporaryProfile profile_;
+  std::shared_ptr<testing::BodyReads> reads_ = std::make_shared<testing::BodyReads>();
   std::vector<std::string> operations_run_;
   ShellOperations operations_ = [this](const std::string& command, const nlohmann::json&,
                                        const std::string&, std::shared_ptr<InvokeResponder> r) {
@@ -55,12 +43,13 @@ class BridgeTest : public ::testing::Test {
     r->resolve("瓦努");
     return true;
   };
+  BridgeEndpoint endpoint_{vanu::PageAccessGrant(), vanu::handle_command, operations_};
 };
 
 TEST_F(BridgeTest, PackagedPageReachesLogMsgAndGetsNull) {
-  const auto answer = call(post_from(kLocalOrigin, "log_msg"));
+  const auto answer = call(kLocalOrigin, "log_msg");
   EXPECT_EQ(answer.status, 200);
-  EXPECT_EQ(answer.json, "null");
+  EXPECT_EQ(answer.body, "null");
   EXPECT_EQ(profile_.log(), "[native] hello\n");
 }
 
@@ -83,78 +72,53 @@ TEST_F(BridgeTest, AnythingButALocalOriginPostIsRefusedBeforeTheCommandTable) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto request = post_from(c.origin, "log_msg");
-    request.method = c.method;
-    const auto answer = call(std::move(request));
+    const auto answer = call(c.origin, "log_msg", R"({"msg":"hello"})", false, "vanu", c.method);
     EXPECT_EQ(answer.status, 400);
-    EXPECT_EQ(answer.json, "\"Command log_msg not allowed by ACL\"");
+    EXPECT_EQ(answer.body, "\"Command log_msg not allowed by ACL\"");
   }
+  EXPECT_EQ(reads_->count, 0) << "a refused call's body is never read";
   EXPECT_FALSE(std::filesystem::exists(profile_.log_path()));
 }
 
-TEST_F(BridgeTest, UnknownCommandsAndUnimplementedOperationsAreNotFound) {
-  EXPECT_EQ(call(post_from(kLocalOrigin, "nav", R"({"action":"back"})")).json,
-            "\"Command nav not found\"");
-  EXPECT_EQ(call(post_from(kLocalOrigin, "log_msg ")).json, "\"Command log_msg  not found\"");
-  EXPECT_EQ(call(post_from(kLocalOrigin, "plugin:tray|set_tooltip")).json,
+TEST_F(BridgeTest, UnknownCommandsAndOperationsTheShellLacksAreNotFound) {
+  EXPECT_EQ(call(kLocalOrigin, "nav", R"({"action":"back"})").body, "\"Command nav not found\"");
+  EXPECT_EQ(call(kLocalOrigin, "log_msg ").body, "\"Command log_msg  not found\"");
+  EXPECT_EQ(call(kLocalOrigin, "plugin:tray|set_tooltip").body,
             "\"Command plugin:tray|set_tooltip not found\"");
+  EXPECT_EQ(call(kLocalOrigin, "plugin:shell|open").body,
+            "\"Command plugin:shell|open not found\"");
   EXPECT_FALSE(std::filesystem::exists(profile_.log_path()));
-}
-
-TEST_F(BridgeTest, AnAddressThatNamesNoCommandIsRefusedBeforeTheCommandTable) {
-  int reached = 0;
-  const CommandTable table = [&reached](Invoke&) {
-    ++reached;
-    return false;
-  };
-  const auto dispatch = [&](std::string address) {
-    auto request = post_from(kLocalOrigin, "");
-    if (const auto target = parse_bridge_target(address)) request.command = target->command;
-    Answer answer;
-    dispatch_bridge_call(vanu::PageAccessGrant(), table, operations_, std::move(request),
-                         recording(answer));
-    EXPECT_EQ(answer.count, 1);
-    return answer;
-  };
-  EXPECT_EQ(dispatch("vanu-ipc://localhost/log_msg").status, 400);
-  EXPECT_EQ(reached, 1) << "a named command reaches the table";
-  for (const char* address : {"vanu-ipc://localhost/", "vanu-ipc:", "vanu-ipc://[/log_msg"}) {
-    const auto answer = dispatch(address);
-    EXPECT_EQ(answer.status, 400) << address;
-    EXPECT_EQ(answer.json, "\"Command  not allowed by ACL\"") << address;
-  }
-  EXPECT_EQ(reached, 1);
-  EXPECT_TRUE(operations_run_.empty());
 }
 
 TEST_F(BridgeTest, ShellOperationsNeedTheGrantedWindow) {
-  EXPECT_EQ(call(post_from(kLocalOrigin, "plugin:window|title")).json, "\"瓦努\"");
-  auto from_popup = post_from(kLocalOrigin, "plugin:window|title");
-  from_popup.window_label = "";
-  EXPECT_EQ(call(std::move(from_popup)).json, "\"Command plugin:window|title not allowed by ACL\"");
+  EXPECT_EQ(call(kLocalOrigin, "plugin:window|title").body, "\"瓦努\"");
+  EXPECT_EQ(call(kLocalOrigin, "plugin:window|title", "{}", false, "").body,
+            "\"Command plugin:window|title not allowed by ACL\"");
   EXPECT_EQ(operations_run_.size(), 1u);
 }
 
 TEST_F(BridgeTest, BodiesThatAreNotJsonObjectsAreInvalidArguments) {
   for (const char* body : {"not json", "[\"msg\"]", ""}) {
-    const auto answer = call(post_from(kLocalOrigin, "log_msg", body));
+    const auto answer = call(kLocalOrigin, "log_msg", body);
     EXPECT_EQ(answer.status, 400) << body;
-    EXPECT_NE(answer.json.find("invalid args `msg` for command `log_msg`"), std::string::npos)
-        << answer.json;
+    EXPECT_NE(answer.body.find("invalid args `msg` for command `log_msg`"), std::string::npos)
+        << answer.body;
   }
-  auto raw = post_from(kLocalOrigin, "log_msg", R"({"msg":"looks like JSON"})");
-  raw.raw_body = true;
-  EXPECT_NE(call(std::move(raw)).json.find("raw bytes"), std::string::npos);
+  const auto raw = call(kLocalOrigin, "log_msg", R"({"msg":"looks like JSON"})", true);
+  EXPECT_NE(raw.body.find("raw bytes"), std::string::npos) << raw.body;
   EXPECT_FALSE(std::filesystem::exists(profile_.log_path()));
 }
 
 TEST(BridgeResponder, OnlyTheFirstAnswerCounts) {
-  Answer answer;
-  auto responder = recording(answer);
-  responder->resolve(nlohmann::json{{"a", 1}});
-  responder->reject("late");
-  EXPECT_EQ(answer.count, 1);
-  EXPECT_EQ(answer.json, R"({"a":1})");
+  RecordedAnswer answer;
+  {
+    auto responder = std::make_shared<BridgeResponder>(testing::recording(answer));
+    responder->resolve(nlohmann::json{{"a", 1}});
+    responder->reject("late");
+  }
+  EXPECT_EQ(answer.count, 1) << "neither the late answer nor the unanswered one counts";
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.body, R"({"a":1})");
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The page bridge's endpoint as every backend shares it: the address of a
-// call, and who may pass a preflight or read an answer.
+// call, who may pass a preflight or read an answer, when a body is read, and
+// what every request is answered, with a fake sink and fake body readers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "bridge_exchange.h"
 #include "shell/bridge/bridge_endpoint.h"
+#include "shell/runtime/origins.h"
 
 namespace shell {
 namespace {
@@ -31,7 +34,10 @@ TEST(BridgeTarget, CommandAndBodyKindComeFromTheAddress) {
     EXPECT_EQ(target->command, c.command);
     EXPECT_EQ(target->raw_body, c.raw_body);
   }
-  EXPECT_FALSE(parse_bridge_target("not a url").has_value());
+  for (const char* malformed : {"not a url", "vanu-ipc://localhost/", "vanu-ipc://localhost",
+                                "vanu://localhost/log_msg", "https://h5.example.test/log_msg"}) {
+    EXPECT_FALSE(parse_bridge_target(malformed).has_value()) << malformed;
+  }
 }
 
 TEST(BridgeTarget, OnlyThePackagedPagesMayPassAPreflightOrReadAnAnswer) {
@@ -48,6 +54,198 @@ TEST(BridgeTarget, OnlyThePackagedPagesMayPassAPreflightOrReadAnAnswer) {
         std::pair<std::string, std::string>("Access-Control-Allow-Origin", "vanu://localhost"));
     EXPECT_NE(allowed, headers.end()) << status;
   }
+}
+
+using testing::bridge_post;
+using testing::bridge_url;
+using testing::RecordedAnswer;
+
+constexpr char kRemoteOrigin[] = "https://h5.example.test";
+
+// An endpoint whose command table records its calls and leaves answering to
+// the test: "echo" answers with its arguments, "keep" holds the call for the
+// test to answer, "drop" handles it and lets it go unanswered.
+class EndpointTest : public ::testing::Test {
+ protected:
+  RecordedAnswer send(BridgeRequest request) {
+    RecordedAnswer answer;
+    endpoint_.answer(std::move(request), testing::recording(answer));
+    return answer;
+  }
+  BodyReader reader(const std::string& body) {
+    return testing::reader_of(testing::body_of(body), reads_);
+  }
+
+  std::shared_ptr<testing::BodyReads> reads_ = std::make_shared<testing::BodyReads>();
+  std::vector<std::string> calls_;
+  std::shared_ptr<InvokeResponder> kept_;
+  BridgeEndpoint endpoint_{AccessGrant{.windows = {"vanu"}, .local_pages = true, .permissions = {}},
+                           [this](Invoke& call) {
+                             calls_.push_back(call.command);
+                             if (call.command == "echo") {
+                               call.responder->resolve(std::get<nlohmann::json>(call.body));
+                             } else if (call.command == "keep") {
+                               kept_ = call.responder;
+                             }
+                             return call.command == "echo" || call.command == "keep" ||
+                                    call.command == "drop";
+                           },
+                           nullptr};
+};
+
+TEST_F(EndpointTest, PreflightPassesForThePackagedPagesOnly) {
+  struct Case {
+    std::optional<std::string> origin;
+    int status;
+  };
+  const Case cases[] = {{kLocalOrigin, 204},
+                        {std::nullopt, 403},
+                        {"null", 403},
+                        {kRemoteOrigin, 403},
+                        {"vanu://localhost.evil", 403}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.origin.value_or("(none)"));
+    auto request = bridge_post(c.origin, bridge_url("echo"), reader("{}"));
+    request.method = "OPTIONS";
+    const auto answer = send(std::move(request));
+    EXPECT_EQ(answer.count, 1);
+    EXPECT_EQ(answer.status, c.status);
+    EXPECT_EQ(answer.header("Access-Control-Allow-Origin"), std::vector<std::string>{kLocalOrigin});
+    EXPECT_EQ(answer.header("Cache-Control"), std::vector<std::string>{"no-store"});
+    if (c.status == 204) {
+      EXPECT_EQ(answer.header("Access-Control-Allow-Methods"), std::vector<std::string>{"POST"});
+      EXPECT_EQ(answer.header("Access-Control-Allow-Headers"),
+                std::vector<std::string>{"Content-Type"});
+      EXPECT_EQ(answer.header("Content-Type"), std::vector<std::string>{});
+      EXPECT_EQ(answer.body, "");
+    } else {
+      EXPECT_EQ(answer.header("Access-Control-Allow-Methods"), std::vector<std::string>{});
+      EXPECT_EQ(answer.body, "\"preflight refused\"");
+    }
+  }
+  EXPECT_EQ(reads_->count, 0) << "a preflight has no body to read";
+  EXPECT_TRUE(calls_.empty()) << "a preflight is never a call";
+}
+
+TEST_F(EndpointTest, TheBodyIsReadOnlyForACallThatPassedTheOriginGate) {
+  struct Case {
+    const char* name;
+    const char* method;
+    std::optional<std::string> origin;
+    int reads;
+    int status;
+  };
+  const Case cases[] = {
+      {"packaged page", "POST", kLocalOrigin, 1, 200},
+      {"remote page", "POST", kRemoteOrigin, 0, 400},
+      {"no origin", "POST", std::nullopt, 0, 400},
+      {"packaged origin but GET", "GET", kLocalOrigin, 0, 400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto reads = std::make_shared<testing::BodyReads>();
+    auto request = bridge_post(c.origin, bridge_url("echo"),
+                               testing::reader_of(testing::body_of(R"({"a":1})"), reads));
+    request.method = c.method;
+    const auto answer = send(std::move(request));
+    EXPECT_EQ(reads->count, c.reads);
+    EXPECT_EQ(answer.status, c.status);
+    if (c.reads == 0) {
+      EXPECT_EQ(answer.body, "\"Command echo not allowed by ACL\"");
+    }
+  }
+  EXPECT_EQ(calls_, std::vector<std::string>{"echo"});
+}
+
+TEST_F(EndpointTest, BodiesOverTheCapAreRefusedBeforeTheCall) {
+  const std::string at_cap(kMaxBridgeBody - 8, 'x');
+  const auto fits =
+      send(bridge_post(kLocalOrigin, bridge_url("echo"), reader(R"({"a":")" + at_cap + R"("})")));
+  EXPECT_EQ(reads_->limit, kMaxBridgeBody) << "the reader is told the cap";
+  EXPECT_EQ(fits.status, 200) << "a body of exactly the cap goes ahead";
+  struct Case {
+    const char* name;
+    ReadBody read;
+  };
+  const Case cases[] = {
+      {"the reader stopped at the cap", ReadBody::too_large()},
+      {"the reader went past the cap",
+       ReadBody::read(std::vector<std::uint8_t>(kMaxBridgeBody + 1, ' '))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto answer =
+        send(bridge_post(kLocalOrigin, bridge_url("echo"), testing::reader_of(c.read, reads_)));
+    EXPECT_EQ(answer.status, 400);
+    EXPECT_EQ(answer.body, "\"the request body is larger than 16 MiB\"");
+  }
+  const auto unreadable =
+      send(bridge_post(kLocalOrigin, bridge_url("echo"),
+                       testing::reader_of(ReadBody::failed("the stream broke"), reads_)));
+  EXPECT_EQ(unreadable.body, "\"the request body could not be read: the stream broke\"");
+  EXPECT_EQ(calls_, std::vector<std::string>{"echo"}) << "only the body that fits is a call";
+}
+
+TEST_F(EndpointTest, AnAnsweredCallGetsItsStatusJsonTypeOnceAndBody) {
+  const auto answer =
+      send(bridge_post(kLocalOrigin, bridge_url("echo"), reader(R"({"text":"瓦努"})")));
+  EXPECT_EQ(answer.count, 1);
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.header("Content-Type"), std::vector<std::string>{"application/json"});
+  EXPECT_EQ(answer.header("Access-Control-Allow-Origin"), std::vector<std::string>{kLocalOrigin});
+  EXPECT_EQ(answer.body, R"({"text":"瓦努"})");
+  const auto refused = send(bridge_post(kLocalOrigin, bridge_url("nav"), reader("{}")));
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(refused.header("Content-Type"), std::vector<std::string>{"application/json"});
+  EXPECT_EQ(refused.body, "\"Command nav not found\"");
+}
+
+TEST_F(EndpointTest, ACallNobodyAnswersGets500AndAHeldOneWaitsForItsAnswer) {
+  const auto dropped = send(bridge_post(kLocalOrigin, bridge_url("drop"), reader("{}")));
+  EXPECT_EQ(dropped.count, 1);
+  EXPECT_EQ(dropped.status, 500);
+  EXPECT_EQ(dropped.header("Content-Type"), std::vector<std::string>{"application/json"});
+  EXPECT_EQ(dropped.body, "\"the call went unanswered\"");
+
+  RecordedAnswer held;
+  endpoint_.answer(bridge_post(kLocalOrigin, bridge_url("keep"), reader("{}")),
+                   testing::recording(held));
+  EXPECT_EQ(held.count, 0) << "a call still held is not answered for it";
+  kept_->resolve(true);
+  kept_.reset();
+  EXPECT_EQ(held.count, 1);
+  EXPECT_EQ(held.status, 200);
+  EXPECT_EQ(held.body, "true");
+}
+
+TEST_F(EndpointTest, AnAnswerWaitsForABodyThatIsStillBeingRead) {
+  std::function<void(ReadBody)> finish_reading;
+  RecordedAnswer answer;
+  endpoint_.answer(bridge_post(kLocalOrigin, bridge_url("echo"),
+                               [&](std::size_t, std::function<void(ReadBody)> done) {
+                                 finish_reading = std::move(done);
+                               }),
+                   testing::recording(answer));
+  EXPECT_EQ(answer.count, 0);
+  EXPECT_TRUE(calls_.empty());
+  finish_reading(testing::body_of("[1,2]"));
+  EXPECT_EQ(answer.count, 1);
+  EXPECT_EQ(answer.body, "[1,2]");
+}
+
+TEST_F(EndpointTest, MalformedAddressesAreRefusedAndNeverACall) {
+  EXPECT_EQ(send(bridge_post(kLocalOrigin, bridge_url("echo"), reader("{}"))).status, 200)
+      << "the same request with a good address is a call";
+  for (const char* url : {"not a url", "vanu-ipc://localhost/", "vanu-ipc://localhost",
+                          "https://h5.example.test/echo"}) {
+    SCOPED_TRACE(url);
+    const auto answer = send(bridge_post(kLocalOrigin, url, reader("{}")));
+    EXPECT_EQ(answer.count, 1);
+    EXPECT_EQ(answer.status, 400);
+    EXPECT_EQ(answer.body, "\"the bridge address names no command\"");
+  }
+  EXPECT_EQ(reads_->count, 1);
+  EXPECT_EQ(calls_, std::vector<std::string>{"echo"});
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ TEST(Configuration, GrantNamesOnlyTheMainWindowAndLocalPages) {
   const auto grant = PageAccessGrant();
   EXPECT_EQ(grant.windows, std::vector<std::string>{"vanu"});
   EXPECT_TRUE(grant.local_pages);
-  EXPECT_EQ(grant.permissions, (std::vector<std::string>{"core:default", "dialog:default"}));
+  EXPECT_EQ(grant.permissions,
+            (std::vector<shell::PermissionSet>{shell::PermissionSet::CoreDefault,
+                                               shell::PermissionSet::DialogDefault}));
 }
 
 TEST(Configuration, ContextCarriesPagesAndDefaultIcon) {

@@ -60,9 +60,9 @@ TEST_F(ShellOperationsTest, WindowTitleIsTheCallingWindows) {
   EXPECT_EQ(gone.second.error, "window not found");
 }
 
-TEST_F(ShellOperationsTest, GrantedOperationsTheShellLacksAreNotHandled) {
+TEST_F(ShellOperationsTest, OperationsTheShellLacksAreNotHandled) {
   for (const char* command : {"plugin:tray|set_tooltip", "plugin:dialog|open",
-                              "plugin:app|tauri_version", "plugin:window|inner_size",
+                              "plugin:app|bundle_type", "plugin:window|inner_size",
                               // without the dialog facility, message boxes too
                               "plugin:dialog|message"}) {
     const auto [handled, answer] = call(command);

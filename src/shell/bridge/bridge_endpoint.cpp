@@ -22,14 +22,13 @@ bool asks_for_raw_body(std::string_view query) {
 
 std::optional<BridgeTarget> parse_bridge_target(std::string_view url) {
   const auto parsed = ada::parse<ada::url_aggregator>(url);
-  if (!parsed) return std::nullopt;
+  if (!parsed || parsed->get_protocol() != std::string(kBridgeScheme) + ":") return std::nullopt;
   std::string path = percent_decode(parsed->get_pathname());
+  if (path.starts_with('/')) path.erase(0, 1);
+  if (path.empty()) return std::nullopt;
   std::string_view search = parsed->get_search();
   if (search.starts_with('?')) search.remove_prefix(1);
-  return BridgeTarget{
-      .command = path.starts_with('/') ? path.substr(1) : std::move(path),
-      .raw_body = asks_for_raw_body(search),
-  };
+  return BridgeTarget{.command = std::move(path), .raw_body = asks_for_raw_body(search)};
 }
 
 HttpHeaders bridge_answer_headers(int status) {
@@ -47,6 +46,72 @@ HttpHeaders bridge_answer_headers(int status) {
 
 int preflight_status(const std::optional<std::string>& origin) {
   return origin == kLocalOrigin ? 204 : 403;
+}
+
+BridgeResponder::~BridgeResponder() {
+  answer(500, "\"the call went unanswered\"");
+}
+
+void BridgeResponder::resolve(const nlohmann::json& value) {
+  answer(200, value.dump());
+}
+
+void BridgeResponder::reject(const std::string& error) {
+  answer(400, nlohmann::json(error).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+void BridgeResponder::answer(int status, std::string_view body) {
+  if (!sink_) return;
+  const auto sink = std::move(sink_);
+  sink_ = nullptr;
+  sink(status, bridge_answer_headers(status), body);
+}
+
+void BridgeEndpoint::answer(BridgeRequest request, BridgeSink sink) const {
+  auto responder = std::make_shared<BridgeResponder>(std::move(sink));
+  if (request.method == "OPTIONS") {
+    const int status = preflight_status(request.origin);
+    responder->answer(status, status == 204 ? "" : "\"preflight refused\"");
+    return;
+  }
+  auto target = parse_bridge_target(request.url);
+  if (!target) {
+    responder->reject("the bridge address names no command");
+    return;
+  }
+  const CallSource source{
+      .window_label = request.window_label,
+      .local_page = may_come_from_local_page(request.method, request.origin),
+  };
+  const auto decision = decide_access(grant_, target->command, source);
+  // A refused call is answered without its body, so a remote page cannot make
+  // the shell read or buffer anything.
+  if (decision.route == AccessDecision::Route::Refused) {
+    responder->reject(decision.refusal);
+    return;
+  }
+  BridgeCall call{.command = std::move(target->command),
+                  .window_label = std::move(request.window_label),
+                  .raw_body = target->raw_body,
+                  .body = {}};
+  request.read_body(kMaxBridgeBody, [this, route = decision.route, call = std::move(call),
+                                     responder](ReadBody read) mutable {
+    answer_with_body(route, std::move(call), std::move(read), std::move(responder));
+  });
+}
+
+void BridgeEndpoint::answer_with_body(AccessDecision::Route route, BridgeCall call, ReadBody read,
+                                      std::shared_ptr<BridgeResponder> responder) const {
+  if (read.outcome == ReadBody::Outcome::TooLarge || read.bytes.size() > kMaxBridgeBody) {
+    responder->reject("the request body is larger than 16 MiB");
+    return;
+  }
+  if (read.outcome == ReadBody::Outcome::Failed) {
+    responder->reject("the request body could not be read: " + read.failure);
+    return;
+  }
+  call.body = std::move(read.bytes);
+  route_bridge_call(route, commands_, operations_, std::move(call), std::move(responder));
 }
 
 }  // namespace shell

@@ -1,35 +1,38 @@
 #include "shell/bridge/invoke.h"
 
 namespace shell {
-namespace {
 
-Error invalid_argument(const Invoke& call, std::string_view key, const std::string& reason) {
-  return Error{"invalid args `" + std::string(key) + "` for command `" + call.command +
-               "`: " + reason};
+Error invalid_arguments(std::string_view command, std::string_view key, std::string_view reason) {
+  return Error{"invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+               "`: " + std::string(reason)};
 }
 
-}  // namespace
+Result<std::string> string_field(std::string_view command, const nlohmann::json& args,
+                                 std::string_view key) {
+  if (!args.is_object()) {
+    return invalid_arguments(
+        command, key,
+        std::string("the arguments are a JSON ") + args.type_name() + ", not an object");
+  }
+  const auto found = args.find(key);
+  if (found == args.end()) {
+    return invalid_arguments(
+        command, key,
+        "command " + std::string(command) + " missing required key " + std::string(key));
+  }
+  if (!found->is_string()) {
+    return invalid_arguments(
+        command, key, std::string("invalid type: ") + found->type_name() + ", expected a string");
+  }
+  return found->get<std::string>();
+}
 
 Result<std::string> string_argument(const Invoke& call, std::string_view key) {
   const auto* object = std::get_if<nlohmann::json>(&call.body);
   if (object == nullptr) {
-    return invalid_argument(call, key, "the arguments are raw bytes, not a JSON object");
+    return invalid_arguments(call.command, key, "the arguments are raw bytes, not a JSON object");
   }
-  if (!object->is_object()) {
-    return invalid_argument(
-        call, key,
-        std::string("the arguments are a JSON ") + object->type_name() + ", not an object");
-  }
-  const auto found = object->find(key);
-  if (found == object->end()) {
-    return invalid_argument(
-        call, key, "command " + call.command + " missing required key " + std::string(key));
-  }
-  if (!found->is_string()) {
-    return invalid_argument(
-        call, key, std::string("invalid type: ") + found->type_name() + ", expected a string");
-  }
-  return found->get<std::string>();
+  return string_field(call.command, *object, key);
 }
 
 }  // namespace shell

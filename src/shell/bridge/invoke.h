@@ -34,8 +34,15 @@ struct Invoke {
 // the shell with a not-found refusal.
 using CommandTable = std::function<bool(Invoke& call)>;
 
-// Reads `key` from a JSON object body as a string. The error names the key, the
-// command and the reason.
+// The refusal of arguments that do not hold what `command` needs; it names the
+// key, the command and the reason.
+Error invalid_arguments(std::string_view command, std::string_view key, std::string_view reason);
+
+// Reads `key` from the JSON object `args` of `command` as a string.
+Result<std::string> string_field(std::string_view command, const nlohmann::json& args,
+                                 std::string_view key);
+
+// Reads `key` from a JSON object body as a string.
 Result<std::string> string_argument(const Invoke& call, std::string_view key);
 
 }  // namespace shell

@@ -1,5 +1,5 @@
-// The permission engine: decides, from facts the engine vouches for, whether a
-// page's call may reach native code.
+// The page-to-native access list: decides, from facts the engine vouches for,
+// whether a page's call may reach native code.
 #pragma once
 
 #include <string>
@@ -27,7 +27,7 @@ struct AccessDecision {
 bool is_shell_operation(std::string_view command);
 
 // The program's own commands need no grant but a local page; shell operations
-// also need a granted window and a granted permission set.
+// also need a granted window, and must exist in a granted set.
 AccessDecision decide_access(const AccessGrant& grant, std::string_view command,
                              const CallSource& source);
 

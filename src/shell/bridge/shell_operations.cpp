@@ -1,6 +1,7 @@
 #include "shell/bridge/shell_operations.h"
 
-#include <memory>
+#include <algorithm>
+#include <array>
 #include <utility>
 
 namespace shell {
@@ -8,74 +9,125 @@ namespace {
 
 using Responder = std::shared_ptr<InvokeResponder>;
 
-std::string invalid_args(const std::string& command, const std::string& key,
-                         const std::string& reason) {
-  return "invalid args `" + key + "` for command `" + command + "`: " + reason;
-}
+struct Services {
+  Identity identity;
+  WindowTitle window_title;
+  MessageDialogService* dialogs;
+};
+
+struct OperationCall {
+  const std::string& command;
+  const nlohmann::json& args;
+  const std::string& window_label;
+  const Responder& responder;
+};
 
 // An optional string field: absent or null gives `fallback`.
-Result<std::string> optional_string(const std::string& command, const nlohmann::json& args,
-                                    const std::string& key, std::string fallback) {
-  const auto found = args.find(key);
-  if (found == args.end() || found->is_null()) return fallback;
-  if (!found->is_string()) {
-    return Error{invalid_args(
-        command, key, std::string("invalid type: ") + found->type_name() + ", expected a string")};
-  }
-  return found->get<std::string>();
+Result<std::string> optional_string(const OperationCall& call, std::string_view key,
+                                    std::string fallback) {
+  const auto found = call.args.find(key);
+  if (found == call.args.end() || found->is_null()) return fallback;
+  return string_field(call.command, call.args, key);
 }
 
 // {message, title, kind: info|warning|error, buttons: Ok|OkCancel}
-Result<MessageDialog> message_dialog(const std::string& command, const nlohmann::json& args,
-                                     const std::string& default_title) {
-  const auto bad = [&](const std::string& key, const std::string& reason) {
-    return Result<MessageDialog>(Error{invalid_args(command, key, reason)});
-  };
-  if (!args.is_object()) return bad("message", "the arguments are not a JSON object");
-  const auto message = args.find("message");
-  if (message == args.end()) return bad("message", "missing required key message");
-  if (!message->is_string()) {
-    return bad("message",
-               std::string("invalid type: ") + message->type_name() + ", expected a string");
-  }
+Result<MessageDialog> message_dialog(const OperationCall& call, const std::string& default_title) {
+  auto message = string_field(call.command, call.args, "message");
+  if (!message) return message.error();
   MessageDialog dialog;
-  dialog.message = message->get<std::string>();
-  auto title = optional_string(command, args, "title", default_title);
+  dialog.message = std::move(message).value();
+  auto title = optional_string(call, "title", default_title);
   if (!title) return title.error();
   dialog.title = std::move(title).value();
-  auto kind = optional_string(command, args, "kind", "info");
+  auto kind = optional_string(call, "kind", "info");
   if (!kind) return kind.error();
   if (kind.value() == "warning") {
     dialog.kind = MessageDialog::Kind::Warning;
   } else if (kind.value() == "error") {
     dialog.kind = MessageDialog::Kind::Error;
   } else if (kind.value() != "info") {
-    return bad("kind", "unknown kind `" + kind.value() + "`, expected info, warning or error");
+    return invalid_arguments(
+        call.command, "kind",
+        "unknown kind `" + kind.value() + "`, expected info, warning or error");
   }
-  auto buttons = optional_string(command, args, "buttons", "Ok");
+  auto buttons = optional_string(call, "buttons", "Ok");
   if (!buttons) return buttons.error();
   if (buttons.value() == "OkCancel") {
     dialog.buttons = MessageDialog::Buttons::OkCancel;
   } else if (buttons.value() != "Ok") {
-    return bad("buttons", "unknown buttons `" + buttons.value() + "`, expected Ok or OkCancel");
+    return invalid_arguments(call.command, "buttons",
+                             "unknown buttons `" + buttons.value() + "`, expected Ok or OkCancel");
   }
   return dialog;
 }
 
+bool app_name(const Services& services, const OperationCall& call) {
+  call.responder->resolve(services.identity.product_name);
+  return true;
+}
+
+bool app_version(const Services& services, const OperationCall& call) {
+  call.responder->resolve(version_text(services.identity.version));
+  return true;
+}
+
+bool app_identifier(const Services& services, const OperationCall& call) {
+  call.responder->resolve(services.identity.identifier);
+  return true;
+}
+
+bool window_title(const Services& services, const OperationCall& call) {
+  const auto title = services.window_title(call.window_label);
+  if (title) {
+    call.responder->resolve(*title);
+  } else {
+    call.responder->reject("window not found");
+  }
+  return true;
+}
+
 // The box goes up on the next turn of the loop; the page's promise is
 // answered when the user answers, and the loop never waits for that.
-void show_message(MessageDialogService& dialogs, const std::string& command,
-                  const nlohmann::json& args, const std::string& default_title,
-                  const Responder& responder) {
-  auto dialog = message_dialog(command, args, default_title);
+bool show_message(const Services& services, const OperationCall& call) {
+  if (services.dialogs == nullptr) return false;
+  auto dialog = message_dialog(call, services.identity.product_name);
   if (!dialog) {
-    responder->reject(dialog.error().message);
-    return;
+    call.responder->reject(dialog.error().message);
+    return true;
   }
-  dialogs.show(dialog.value(), [responder](bool ok) { responder->resolve(ok); });
+  services.dialogs->show(dialog.value(),
+                         [responder = call.responder](bool ok) { responder->resolve(ok); });
+  return true;
+}
+
+struct Operation {
+  std::string_view name;
+  PermissionSet set;
+  bool (*run)(const Services& services, const OperationCall& call);
+};
+
+// Every operation the shell has, and the set that grants it; a name missing
+// here does not exist, whatever a grant says.
+constexpr std::array kOperations = {
+    Operation{"plugin:app|name", PermissionSet::CoreDefault, app_name},
+    Operation{"plugin:app|version", PermissionSet::CoreDefault, app_version},
+    Operation{"plugin:app|identifier", PermissionSet::CoreDefault, app_identifier},
+    Operation{"plugin:window|title", PermissionSet::CoreDefault, window_title},
+    Operation{"plugin:dialog|message", PermissionSet::DialogDefault, show_message},
+};
+
+const Operation* find_operation(std::string_view name) {
+  const auto found = std::ranges::find(kOperations, name, &Operation::name);
+  return found != kOperations.end() ? &*found : nullptr;
 }
 
 }  // namespace
+
+std::optional<PermissionSet> granting_set(std::string_view name) {
+  const Operation* operation = find_operation(name);
+  if (operation == nullptr) return std::nullopt;
+  return operation->set;
+}
 
 std::string version_text(const Version& version) {
   std::string text = std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
@@ -87,28 +139,12 @@ std::string version_text(const Version& version) {
 
 ShellOperations make_shell_operations(Identity identity, WindowTitle window_title,
                                       MessageDialogService* dialogs) {
-  return [identity = std::move(identity), window_title = std::move(window_title), dialogs](
+  return [services = Services{std::move(identity), std::move(window_title), dialogs}](
              const std::string& command, const nlohmann::json& args,
              const std::string& window_label, const Responder& responder) -> bool {
-    if (command == "plugin:app|name") {
-      responder->resolve(identity.product_name);
-    } else if (command == "plugin:app|version") {
-      responder->resolve(version_text(identity.version));
-    } else if (command == "plugin:app|identifier") {
-      responder->resolve(identity.identifier);
-    } else if (command == "plugin:window|title") {
-      const auto title = window_title(window_label);
-      if (title) {
-        responder->resolve(*title);
-      } else {
-        responder->reject("window not found");
-      }
-    } else if (command == "plugin:dialog|message" && dialogs != nullptr) {
-      show_message(*dialogs, command, args, identity.product_name, responder);
-    } else {
-      return false;
-    }
-    return true;
+    const Operation* operation = find_operation(command);
+    if (operation == nullptr) return false;
+    return operation->run(services, {command, args, window_label, responder});
   };
 }
 

@@ -4,10 +4,9 @@
 #include <libsoup/soup.h>
 
 #include <algorithm>
-#include <string_view>
+#include <memory>
 #include <utility>
 
-#include "shell/bridge/bridge_endpoint.h"
 #include "shell/gtk/glib_ptr.h"
 #include "shell/runtime/callback_boundary.h"
 #include "shell/runtime/origins.h"
@@ -20,84 +19,21 @@ constexpr char kLogDomain[] = "vanu-bridge";
 constexpr gsize kReadChunk = 64 * 1024;
 constexpr std::size_t kLoggedAnswer = 200;
 
-// Finishes one request of the scheme, once. Holding the request keeps it
-// valid: an answer that comes after the page went away (a dialog answered
-// late) finishes a request the engine has stopped, which it ignores.
-class RequestAnswer {
- public:
-  explicit RequestAnswer(WebKitURISchemeRequest* request) : request_(hold(request)) {}
-  RequestAnswer(const RequestAnswer&) = delete;
-  RequestAnswer& operator=(const RequestAnswer&) = delete;
-  // A call that nothing answered must not leave the page's promise pending.
-  ~RequestAnswer() {
-    if (request_) finish(500, "\"the call went unanswered\"");
-  }
+// Holding the request keeps it valid: an answer that comes after the page went
+// away (a dialog answered late) finishes a request the engine has stopped,
+// which it ignores.
+using HeldRequest = std::shared_ptr<WebKitURISchemeRequest>;
 
-  void finish(int status, std::string_view json) {
-    if (!request_) return;
-    const GObjectPtr<WebKitURISchemeRequest> request = std::move(request_);
-    g_log(kLogDomain, G_LOG_LEVEL_DEBUG, "bridge answer: %d %s %.*s", status,
-          webkit_uri_scheme_request_get_uri(request.get()),
-          static_cast<int>(std::min(json.size(), kLoggedAnswer)), json.data());
-    const GBytesPtr bytes(g_bytes_new(json.data(), json.size()));
-    const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
-    const GObjectPtr<WebKitURISchemeResponse> response(
-        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(json.size())));
-    webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    for (const auto& [name, value] : bridge_answer_headers(status)) {
-      soup_message_headers_append(headers, name.c_str(), value.c_str());
-    }
-    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes them
-    if (status != 204) {
-      webkit_uri_scheme_response_set_content_type(response.get(), "application/json");
-    }
-    webkit_uri_scheme_request_finish_with_response(request.get(), response.get());
-  }
-
- private:
-  GObjectPtr<WebKitURISchemeRequest> request_;
-};
-
-std::shared_ptr<InvokeResponder> new_responder(WebKitURISchemeRequest* request) {
-  auto answer = std::make_shared<RequestAnswer>(request);
-  return std::make_shared<BridgeResponder>(
-      [answer](int status, std::string json) { answer->finish(status, json); });
-}
-
-// The request as the engine reports it; the body is read later.
-BridgeRequest describe(WebKitURISchemeRequest* request, const ViewLabels& labels) {
-  BridgeRequest call;
-  const char* method = webkit_uri_scheme_request_get_http_method(request);
-  call.method = method != nullptr ? method : "GET";
-  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
-    if (const char* origin = soup_message_headers_get_one(headers, "Origin")) {
-      call.origin = origin;
-    }
-  }
-  if (WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request)) {
-    call.window_label = labels.label_of(view);
-  }
-  if (auto target = parse_bridge_target(webkit_uri_scheme_request_get_uri(request))) {
-    call.command = std::move(target->command);
-    call.raw_body = target->raw_body;
-  }
-  return call;
-}
-
-// One call whose body is being read, a chunk at a time, on the main loop.
+// A body read a chunk at a time on the main loop.
 class BodyRead {
  public:
-  static void start(BackendHost& host, BridgeRequest call,
-                    std::shared_ptr<InvokeResponder> responder, GInputStream* body) {
-    auto* read = new BodyRead(host, std::move(call), std::move(responder), body);
-    read->next();
+  static void start(GInputStream* body, std::size_t limit, std::function<void(ReadBody)> done) {
+    (new BodyRead(body, limit, std::move(done)))->next();
   }
 
  private:
-  BodyRead(BackendHost& host, BridgeRequest call, std::shared_ptr<InvokeResponder> responder,
-           GInputStream* body)
-      : host_(host), call_(std::move(call)), responder_(std::move(responder)), stream_(body) {}
+  BodyRead(GInputStream* body, std::size_t limit, std::function<void(ReadBody)> done)
+      : stream_(body), limit_(limit), done_(std::move(done)) {}
 
   void next() {
     g_input_stream_read_bytes_async(stream_.get(), kReadChunk, G_PRIORITY_DEFAULT, nullptr,
@@ -112,53 +48,75 @@ class BodyRead {
           g_input_stream_read_bytes_finish(G_INPUT_STREAM(stream), result, &raw_error));
       const GErrorPtr error(raw_error);
       if (!chunk) {
-        self->responder_->reject(std::string("the request body could not be read: ") +
-                                 error->message);
+        self->done_(ReadBody::failed(error->message));
         return;
       }
       gsize size = 0;
       const auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(chunk.get(), &size));
       if (size == 0) {
-        self->host_.dispatch_bridge(std::move(self->call_), std::move(self->responder_));
+        self->done_(ReadBody::read(std::move(self->body_)));
         return;
       }
-      if (self->call_.body.size() + size > kMaxBridgeBody) {
-        self->responder_->reject("the request body is larger than 16 MiB");
+      if (self->body_.size() + size > self->limit_) {
+        self->done_(ReadBody::too_large());
         return;
       }
-      self->call_.body.insert(self->call_.body.end(), bytes, bytes + size);
+      self->body_.insert(self->body_.end(), bytes, bytes + size);
       self.release()->next();
     });
   }
 
-  BackendHost& host_;
-  BridgeRequest call_;
-  std::shared_ptr<InvokeResponder> responder_;
   GObjectPtr<GInputStream> stream_;
+  std::size_t limit_;
+  std::function<void(ReadBody)> done_;
+  std::vector<std::uint8_t> body_;
 };
 
-void answer_bridge_request(WebKitURISchemeRequest* request, const ViewLabels& labels,
-                           BackendHost& host) {
-  BridgeRequest call = describe(request, labels);
-  g_log(kLogDomain, G_LOG_LEVEL_DEBUG, "bridge request: %s %s origin=%s window=%s",
-        call.method.c_str(), webkit_uri_scheme_request_get_uri(request),
-        call.origin ? call.origin->c_str() : "(none)",
-        call.window_label.empty() ? "(none)" : call.window_label.c_str());
-  if (call.method == "OPTIONS") {
-    const int status = preflight_status(call.origin);
-    RequestAnswer(request).finish(status, status == 204 ? "" : "\"preflight refused\"");
-    return;
+BodyReader body_reader(HeldRequest request) {
+  return [request](std::size_t limit, std::function<void(ReadBody)> done) {
+    GInputStream* body = webkit_uri_scheme_request_get_http_body(request.get());
+    if (body == nullptr) {
+      done(ReadBody::read({}));
+      return;
+    }
+    BodyRead::start(body, limit, std::move(done));  // takes the stream
+  };
+}
+
+BridgeSink response_to(HeldRequest request) {
+  return [request](int status, const HttpHeaders& headers, std::string_view body) {
+    g_log(kLogDomain, G_LOG_LEVEL_DEBUG, "bridge answer: %d %s %.*s", status,
+          webkit_uri_scheme_request_get_uri(request.get()),
+          static_cast<int>(std::min(body.size(), kLoggedAnswer)), body.data());
+    const GBytesPtr bytes(g_bytes_new(body.data(), body.size()));
+    const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+    const GObjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(body.size())));
+    webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
+    SoupMessageHeaders* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : headers) {
+      soup_message_headers_append(soup_headers, name.c_str(), value.c_str());
+    }
+    webkit_uri_scheme_response_set_http_headers(response.get(), soup_headers);  // takes them
+    webkit_uri_scheme_request_finish_with_response(request.get(), response.get());
+  };
+}
+
+BridgeRequest describe(const HeldRequest& request, const ViewLabels& labels) {
+  BridgeRequest call;
+  const char* method = webkit_uri_scheme_request_get_http_method(request.get());
+  call.method = method != nullptr ? method : "GET";
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request.get())) {
+    if (const char* origin = soup_message_headers_get_one(headers, "Origin")) {
+      call.origin = origin;
+    }
   }
-  auto responder = new_responder(request);
-  // A call that cannot pass the origin check is decided without its body, so
-  // a remote page cannot make the shell buffer anything.
-  const bool may_pass = may_come_from_local_page(call.method, call.origin);
-  GInputStream* body = may_pass ? webkit_uri_scheme_request_get_http_body(request) : nullptr;
-  if (body == nullptr) {
-    host.dispatch_bridge(std::move(call), std::move(responder));
-    return;
+  call.url = webkit_uri_scheme_request_get_uri(request.get());
+  if (WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request.get())) {
+    call.window_label = labels.label_of(view);
   }
-  BodyRead::start(host, std::move(call), std::move(responder), body);  // takes the stream
+  call.read_body = body_reader(request);
+  return call;
 }
 
 // The scheme handler's data: what the endpoint needs of the shell.
@@ -167,10 +125,15 @@ struct Endpoint {
   BackendHost& host;
 };
 
-void on_bridge_request(WebKitURISchemeRequest* request, gpointer endpoint) {
+void on_bridge_request(WebKitURISchemeRequest* raw_request, gpointer endpoint) {
   at_callback_boundary("the page bridge", [&] {
     const auto& self = *static_cast<const Endpoint*>(endpoint);
-    answer_bridge_request(request, self.labels, self.host);
+    const HeldRequest request(hold(raw_request));
+    BridgeRequest call = describe(request, self.labels);
+    g_log(kLogDomain, G_LOG_LEVEL_DEBUG, "bridge request: %s %s origin=%s window=%s",
+          call.method.c_str(), call.url.c_str(), call.origin ? call.origin->c_str() : "(none)",
+          call.window_label.empty() ? "(none)" : call.window_label.c_str());
+    self.host.answer_bridge(std::move(call), response_to(request));
   });
 }
 

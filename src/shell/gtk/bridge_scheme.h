@@ -1,6 +1,6 @@
-// The page bridge's endpoint vanu-ipc://localhost/<command>: every request is
-// described from what the engine reports about it, never from what the page
-// claims, and handed to the bridge's access check on the main thread.
+// The page bridge's scheme on WebKitGTK: each request is described from what
+// the engine reports about it, never from what the page claims, and answered
+// by the core's bridge endpoint on the main thread.
 #pragma once
 
 #include <webkit2/webkit2.h>

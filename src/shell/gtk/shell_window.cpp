@@ -1,6 +1,5 @@
 #include "shell/gtk/shell_window.h"
 
-#include "shell/bridge/bridge_script.h"
 #include "shell/gtk/downloads.h"
 #include "shell/gtk/engine_popup.h"
 #include "shell/gtk/file_drop_guard.h"
@@ -30,14 +29,11 @@ void add_script(WebKitUserContentManager* scripts, const std::string& source,
   webkit_user_content_manager_add_script(scripts, script.get());
 }
 
-// The bridge script and the program's scripts run in the page's world. The
-// bridge script acts only in the packaged pages; what keeps every other page
-// out is the bridge's own origin check. The history keys' script keeps to a
-// world of its own, out of the page's sight and reach.
+// The window's scripts run in the page's world, in every frame, before the
+// document's own. The history keys' script keeps to a world of its own, out of
+// the page's sight and reach.
 GObjectPtr<WebKitUserContentManager> new_script_set(const std::vector<std::string>& sources) {
   GObjectPtr<WebKitUserContentManager> scripts(webkit_user_content_manager_new());
-  const auto bridge = shell::embedded::bridge_script();
-  add_script(scripts.get(), std::string(bridge.begin(), bridge.end()));
   for (const std::string& source : sources) {
     add_script(scripts.get(), source);
   }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "shell/bridge/bridge_script.h"
 #include "shell/bridge/shell_operations.h"
 #include "shell/os/fatal.h"
 #include "shell/runtime/origins.h"
@@ -14,9 +15,9 @@ Result<std::shared_ptr<AppState>> AppState::create(Context context, BackendFacto
   if (auto checked = check_icon(context.default_window_icon); !checked) {
     return Error{"the default window icon: " + checked.error().message};
   }
-  std::shared_ptr<AppState> state(
-      new AppState(std::move(commands), std::move(setup), context.config.grant));
+  std::shared_ptr<AppState> state(new AppState(std::move(setup)));
   Identity identity = context.config.identity;
+  AccessGrant grant = context.config.grant;
   auto backend = make_backend(std::move(context), *state);
   if (!backend) {
     return backend.error();
@@ -30,18 +31,17 @@ Result<std::shared_ptr<AppState>> AppState::create(Context context, BackendFacto
     state->dialogs_.emplace(*state->backend_, state->dispatcher_, state->main_thread_);
   }
   // The state outlives its operations: both live until the process ends.
-  state->operations_ = make_shell_operations(
-      std::move(identity),
-      [raw = state.get()](const std::string& label) { return raw->window_title(label); },
-      state->dialogs_ ? &*state->dialogs_ : nullptr);
+  state->bridge_.emplace(
+      std::move(grant), std::move(commands),
+      make_shell_operations(
+          std::move(identity),
+          [raw = state.get()](const std::string& label) { return raw->window_title(label); },
+          state->dialogs_ ? &*state->dialogs_ : nullptr));
   return state;
 }
 
-AppState::AppState(CommandTable commands, SetupHook setup, AccessGrant grant)
-    : main_thread_(std::this_thread::get_id()),
-      commands_(std::move(commands)),
-      setup_(std::move(setup)),
-      grant_(std::move(grant)) {}
+AppState::AppState(SetupHook setup)
+    : main_thread_(std::this_thread::get_id()), setup_(std::move(setup)) {}
 
 std::shared_ptr<Window> AppState::get_window(std::string_view label) const {
   const std::lock_guard lock(windows_mutex_);
@@ -56,6 +56,12 @@ Result<std::shared_ptr<Window>> AppState::build_window(WindowSpec spec) {
   if (get_window(spec.label) != nullptr) {
     return Error{"a window labelled `" + spec.label + "` already exists"};
   }
+  // The bridge script runs before the window's own scripts in every frame. It
+  // acts only in the packaged pages; what keeps every other page out is the
+  // endpoint's origin gate.
+  const auto bridge_script = embedded::bridge_script();
+  spec.initialization_scripts.emplace(spec.initialization_scripts.begin(), bridge_script.begin(),
+                                      bridge_script.end());
   auto window = backend_->create_window(spec, asset_url(spec.asset_path), *this);
   if (!window) {
     return window.error();
@@ -103,8 +109,8 @@ std::optional<std::string> AppState::window_title(const std::string& label) cons
   return found->second.window->title();
 }
 
-void AppState::dispatch_bridge(BridgeRequest request, std::shared_ptr<InvokeResponder> responder) {
-  dispatch_bridge_call(grant_, commands_, operations_, std::move(request), std::move(responder));
+void AppState::answer_bridge(BridgeRequest request, BridgeSink sink) {
+  bridge_->answer(std::move(request), std::move(sink));
 }
 
 bool AppState::has_windows() const {

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "shell/bridge/bridge.h"
+#include "shell/bridge/bridge_endpoint.h"
 #include "shell/runtime/application_handle.h"
 #include "shell/runtime/backend.h"
 #include "shell/runtime/context.h"
@@ -41,14 +41,14 @@ class AppState final : public AppHandle,
   bool close_requested(const std::string& label) override;
   void destroyed(const std::string& label) override;
 
-  void dispatch_bridge(BridgeRequest request, std::shared_ptr<InvokeResponder> responder) override;
+  void answer_bridge(BridgeRequest request, BridgeSink sink) override;
 
   // Main thread. Runs the set-up hook on the loop's first turn, then every
   // event through `hook`, until the last window has gone.
   [[noreturn]] void run(EventHook hook);
 
  private:
-  AppState(CommandTable commands, SetupHook setup, AccessGrant grant);
+  explicit AppState(SetupHook setup);
   void start_backend(Context context, bool message_dialogs);
   void start();
   void handle(RunEvent event);
@@ -61,15 +61,13 @@ class AppState final : public AppHandle,
   };
 
   const std::thread::id main_thread_;
-  const CommandTable commands_;  // the page bridge's
   SetupHook setup_;
-  const AccessGrant grant_;
   EventHook hook_;
   // Set once by create(), before the loop runs.
   std::unique_ptr<Backend> backend_;
   std::shared_ptr<Dispatcher> dispatcher_;
   std::optional<MessageDialogService> dialogs_;
-  ShellOperations operations_;
+  std::optional<BridgeEndpoint> bridge_;
 
   mutable std::mutex windows_mutex_;
   std::map<std::string, Entry, std::less<>> windows_;

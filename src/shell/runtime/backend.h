@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/bridge/bridge.h"
+#include "shell/bridge/bridge_request.h"
 #include "shell/runtime/context.h"
 #include "shell/runtime/message_dialogs.h"
 #include "shell/runtime/result.h"
@@ -42,10 +42,8 @@ class NativeWindow {
 class BackendHost {
  public:
   virtual ~BackendHost() = default;
-  // Decides and routes one call of the page bridge, described from what the
-  // engine reports about it; answers through `responder` once.
-  virtual void dispatch_bridge(BridgeRequest request,
-                               std::shared_ptr<InvokeResponder> responder) = 0;
+  // Answers one request of the page bridge's scheme through `sink`, once.
+  virtual void answer_bridge(BridgeRequest request, BridgeSink sink) = 0;
 };
 
 class Backend {

@@ -1,6 +1,5 @@
 #include "shell/webview2/engine_view.h"
 
-#include "shell/bridge/bridge_script.h"
 #include "shell/load/error_page.h"
 #include "shell/os/windows/wide_text.h"
 #include "shell/runtime/origins.h"
@@ -36,13 +35,7 @@ Result<std::unique_ptr<EngineView>> EngineView::create(Engine& engine, HWND pare
   view->loads_ = std::move(loads).value();
   if (auto attached = view->attach(parent); !attached) return attached.error();
   view->apply_settings();
-  // The bridge script acts only in the packaged pages; what keeps every other
-  // page out is the bridge's own origin check.
-  const auto bridge = embedded::bridge_script();
-  std::vector<std::string> scripts{std::string(bridge.begin(), bridge.end())};
-  scripts.insert(scripts.end(), spec.initialization_scripts.begin(),
-                 spec.initialization_scripts.end());
-  if (auto added = view->add_scripts(scripts); !added) return added.error();
+  if (auto added = view->add_scripts(spec.initialization_scripts); !added) return added.error();
   view->connect_events();
   view->navigate(url);
   return view;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/bridge/bridge_endpoint.h"
+#include "shell/bridge/bridge_request.h"
 #include "shell/formats/url.h"
 #include "shell/os/windows/wide_text.h"
 #include "shell/runtime/origins.h"
@@ -61,82 +61,50 @@ std::optional<std::string> header(ICoreWebView2WebResourceRequest* request, cons
   return take_engine_string(value);
 }
 
-// The request's body, or empty when it is larger than the bridge takes.
-std::optional<std::vector<std::uint8_t>> read_body(ICoreWebView2WebResourceRequest* request) {
-  std::vector<std::uint8_t> body;
+// The request's whole body, at most `limit` bytes.
+ReadBody read_body(ICoreWebView2WebResourceRequest* request, std::size_t limit) {
+  ReadBody read;
   ComPtr<IStream> content;
-  if (FAILED(request->get_Content(content.put())) || !content) return body;
+  if (FAILED(request->get_Content(content.put())) || !content) return read;
   std::uint8_t chunk[kReadChunk];
   for (;;) {
-    ULONG read = 0;
-    const HRESULT result = content->Read(chunk, kReadChunk, &read);
-    if (FAILED(result)) return std::nullopt;
-    body.insert(body.end(), chunk, chunk + read);
-    if (body.size() > kMaxBridgeBody) return std::nullopt;
-    if (result == S_FALSE || read == 0) return body;
+    ULONG size = 0;
+    const HRESULT result = content->Read(chunk, kReadChunk, &size);
+    if (FAILED(result)) return ReadBody::failed("IStream::Read failed");
+    read.bytes.insert(read.bytes.end(), chunk, chunk + size);
+    if (read.bytes.size() > limit) return ReadBody::too_large();
+    if (result == S_FALSE || size == 0) return read;
   }
 }
 
-// Answers one bridge call once, whenever the shell answers it; a call that
-// nothing answered gets an error instead of a page promise left pending.
-class DeferredAnswer {
- public:
-  DeferredAnswer(ICoreWebView2Environment* environment,
-                 ICoreWebView2WebResourceRequestedEventArgs* request)
-      : environment_(ComPtr<ICoreWebView2Environment>::hold(environment)),
-        request_(ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::hold(request)) {
-    request_->GetDeferral(deferral_.put());
-  }
-  DeferredAnswer(const DeferredAnswer&) = delete;
-  DeferredAnswer& operator=(const DeferredAnswer&) = delete;
-  ~DeferredAnswer() { finish(500, "\"the call went unanswered\""); }
-
-  void finish(int status, const std::string& json) {
-    if (!request_) return;
-    const auto request = std::move(request_);
-    request->put_Response(
-        make_response(environment_.get(), status, json, bridge_answer_headers(status)).get());
-    if (deferral_) deferral_->Complete();
-  }
-
- private:
-  ComPtr<ICoreWebView2Environment> environment_;
-  ComPtr<ICoreWebView2WebResourceRequestedEventArgs> request_;
-  ComPtr<ICoreWebView2Deferral> deferral_;
-};
-
+// The engine waits for the answer under a deferral, completed when the shell
+// answers, however late.
 void answer_bridge(ICoreWebView2Environment* environment,
                    ICoreWebView2WebResourceRequestedEventArgs* args,
                    ICoreWebView2WebResourceRequest* request, const std::string& uri,
                    const ResourceServices& services) {
   LPWSTR method = nullptr;
   request->get_Method(&method);
-  BridgeRequest call;
-  call.method = take_engine_string(method);
-  call.origin = header(request, L"Origin");
-  call.window_label = services.window_label;
-  if (auto target = parse_bridge_target(uri)) {
-    call.command = std::move(target->command);
-    call.raw_body = target->raw_body;
-  }
-  auto answer = std::make_shared<DeferredAnswer>(environment, args);
-  if (call.method == "OPTIONS") {
-    const int status = preflight_status(call.origin);
-    answer->finish(status, status == 204 ? "" : "\"preflight refused\"");
-    return;
-  }
-  auto responder = std::make_shared<BridgeResponder>(
-      [answer](int status, std::string json) { answer->finish(status, json); });
-  // A call that cannot pass the origin check is decided without its body.
-  if (may_come_from_local_page(call.method, call.origin)) {
-    auto body = read_body(request);
-    if (!body) {
-      responder->reject("the request body is larger than 16 MiB or could not be read");
-      return;
-    }
-    call.body = std::move(*body);
-  }
-  services.bridge.dispatch_bridge(std::move(call), std::move(responder));
+  BridgeRequest call{
+      .method = take_engine_string(method),
+      .origin = header(request, L"Origin"),
+      .url = uri,
+      .window_label = services.window_label,
+      .read_body =
+          [request = ComPtr<ICoreWebView2WebResourceRequest>::hold(request)](
+              std::size_t limit, std::function<void(ReadBody)> done) {
+            done(read_body(request.get(), limit));
+          },
+  };
+  ComPtr<ICoreWebView2Deferral> deferral;
+  args->GetDeferral(deferral.put());
+  services.bridge.answer_bridge(
+      std::move(call), [environment = ComPtr<ICoreWebView2Environment>::hold(environment),
+                        args = ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::hold(args),
+                        deferral](int status, const HttpHeaders& headers, std::string_view body) {
+        args->put_Response(make_response(environment.get(), status, body, headers).get());
+        if (deferral) deferral->Complete();
+      });
 }
 
 }  // namespace

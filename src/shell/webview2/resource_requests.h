@@ -1,6 +1,6 @@
 // The view's requests of the private schemes: the packaged pages, answered
-// from the asset server, and the page bridge, whose calls are described from
-// what the engine reports about them and handed to the shell.
+// from the asset server, and the page bridge, whose requests are described
+// from what the engine reports about them and answered by the shell's core.
 #pragma once
 
 #include <WebView2.h>
