@@ -118,6 +118,19 @@ class VideoTest(page_site.PageTestCase):
         self.assertRegex(user_agent, CHROMIUM_FAMILY)
         self.assertEqual(set(self.site.server.user_agents), {user_agent})
 
+    def test_the_first_frame_shown_is_the_videos_first(self):
+        # hls-marked is red for its first segment; its stream starts at
+        # ffmpeg's 1.4 s plus two B-frames at 30 frames/s, and the player sets
+        # minus that as the buffers' offset: the engine dropped that whole
+        # segment and the player skipped to 2 s.
+        run = self.run_program(player_page("hls-marked"))
+        start = run.probe("start", "vjs.html", timeout=90)["data"]
+        self.assertLess(start["presentedMediaTime"], 0.1, start)
+        red, green, blue = start["presentedColour"]
+        self.assertGreater(red, 200, start)
+        self.assertLess(max(green, blue), 60, start)
+        self.assertEqual(run.page_errors(), [])
+
     def test_the_players_own_full_screen_control_with_real_clicks_and_escape(self):
         run = self.run_program(player_page("mp4", loop=True))
         self.wait_played(run, 0.5)
