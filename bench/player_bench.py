@@ -97,6 +97,18 @@ class PlayerBench:
         return subprocess.Popen(self.command(program, page), env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, start_new_session=True)
 
+    def warm_up(self, media):
+        """One run of each program until its first frame, not counted: the
+        first run in the fresh home waits for GStreamer's plugin scan, and
+        the first of each program for its files to come from the disk."""
+        for program in PROGRAMS:
+            mark = self.site.probes(0)[0]
+            process = self.start(program, player_page(media))
+            try:
+                self.probe("start", mark, process, timeout=120)
+            finally:
+                stop(process)
+
     def probe(self, kind, since, process, timeout=60):
         """The first probe of `kind` after number `since`."""
         deadline = time.monotonic() + timeout

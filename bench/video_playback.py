@@ -86,6 +86,7 @@ def main():
     sizes = args.sizes.split(",")
     runs = {(size, p): [] for size in sizes for p in PROGRAMS}
     with PlayerBench(args.build) as bench:
+        bench.warm_up("hls-" + sizes[0])
         for round_number in range(args.rounds):
             for size in sizes:
                 for program in rotated(round_number):

@@ -5,8 +5,10 @@ Opens the test site's player page (the frameset, video.js in its content
 frame playing 720p H.264/AAC HLS in 2 s segments) in the test build of vanu,
 in MiniBrowser and in Chromium, in turns, rotated each round. The page reports
 (vjs-play.js, probe "start"), in ms after its own navigation started: its
-DOMContentLoaded, its first media request, the first `playing` and the first
-frame presented (requestVideoFrameCallback), with that frame's media time.
+DOMContentLoaded, its first media request, the first `playing`, the first
+animation frame by which the playback quality counts a frame shown, and the
+first requestVideoFrameCallback (where the engine calls it back), with the
+first shown frame's media time and centre colour.
 Prints the median of the rounds for each program, and vanu / MiniBrowser.
 
     bench/video_start.py [--build build] [--rounds 3] [--media hls-720p]
@@ -19,7 +21,8 @@ import statistics
 from player_bench import PROGRAMS, ROOT, PlayerBench, player_page, rotated, stop
 
 STEPS = (("domContentLoaded", "DOMContentLoaded"), ("firstMediaRequest", "first media request"),
-         ("playing", "first playing"), ("firstFrame", "first frame shown"))
+         ("playing", "first playing"), ("firstPresented", "first frame shown"),
+         ("firstFrame", "first video frame callback"))
 
 
 def measure(bench, program, media):
@@ -49,6 +52,7 @@ def main():
 
     runs = {program: [] for program in PROGRAMS}
     with PlayerBench(args.build) as bench:
+        bench.warm_up(args.media)
         for round_number in range(args.rounds):
             for program in rotated(round_number):
                 runs[program].append(measure(bench, program, args.media))
@@ -66,7 +70,7 @@ def main():
     print("  first frame shown: media time s (colour at its centre), each round")
     for program in PROGRAMS:
         print(f"    {program:<12} " + "; ".join(
-            f"{run.get('firstFrameMediaTime')} {run.get('firstFrameColour')}"
+            f"{run.get('presentedMediaTime'):.3f} {run.get('presentedColour')}"
             for run in runs[program]))
 
 
