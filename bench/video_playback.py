@@ -7,7 +7,7 @@ player playing 30 s of H.264/AAC HLS at 30 frames/s (720p at 3 Mb/s, 1080p at
 6 Mb/s, 2 s segments: tests/media/make_media.py) with sound into a PulseAudio
 null sink. Once 2 s have played, it counts over a stretch of playback: the CPU
 time of each program's whole process tree (and of the X server apart) per
-second of media played, the frames shown per second and the frames dropped
+second of media played, the frames per second and the frames dropped
 (getVideoPlaybackQuality). Prints the medians of the rounds, with vanu's CPU
 against Chromium's (target <= 1.5x) and against MiniBrowser's, and the
 dropped frames against Chromium's (target: no more).
@@ -19,6 +19,7 @@ dropped frames against Chromium's (target: no more).
 import argparse
 import os
 import statistics
+import sys
 import time
 
 from benchlib import cpu_seconds, process_tree
@@ -60,6 +61,8 @@ def measure(bench, program, media, seconds, extra_env=None):
         x_cpu = cpu_seconds([x_server]) - x_before
         samples = timeupdates(bench, mark)
         played = media_played(samples)
+        if played <= 0:
+            raise RuntimeError(f"{program} played none of {media} in {seconds} s")
         first, last = samples[0], samples[-1]
         return {"cpu": cpu / played, "x": x_cpu / played,
                 "shown": ((last["frames"] - last["dropped"]) - (first["frames"] - first["dropped"]))
@@ -75,6 +78,10 @@ def median(values):
     return statistics.median(values) if values else None
 
 
+def figure(value, width, decimals):
+    return f"{'-':>{width}}" if value is None else f"{value:>{width}.{decimals}f}"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
@@ -85,26 +92,37 @@ def main():
 
     sizes = args.sizes.split(",")
     runs = {(size, p): [] for size in sizes for p in PROGRAMS}
+    failures = []
     with PlayerBench(args.build) as bench:
         bench.warm_up("hls-" + sizes[0])
         for round_number in range(args.rounds):
             for size in sizes:
                 for program in rotated(round_number):
-                    runs[size, program].append(
-                        measure(bench, program, "hls-" + size, args.seconds))
+                    try:
+                        runs[size, program].append(
+                            measure(bench, program, "hls-" + size, args.seconds))
+                    except RuntimeError as error:  # counted as missing, said below
+                        print(f"{size} {program}: {error}", file=sys.stderr)
+                        failures.append(f"{size} {program}")
 
+    if failures:
+        print("runs that did not play (left out): " + ", ".join(failures))
     print(f"H.264/AAC HLS in video.js, {args.seconds:.0f} s counted, median of {args.rounds} "
           f"(targets: vanu CPU <= 1.5 x Chromium's, dropped frames <= Chromium's)")
-    print(f"  {'':<18}{'CPU s/s':>9}{'X server':>10}{'shown/s':>9}{'dropped':>9}")
+    # frames/s: total less dropped frames of the playback quality per media
+    # second; the engine counts a frame when it is buffered, Chromium when
+    # it is decoded.
+    print(f"  {'':<18}{'CPU s/s':>9}{'X server':>10}{'frames/s':>9}{'dropped':>9}")
     for size in sizes:
         figures = {p: {k: median([r[k] for r in runs[size, p]])
                        for k in ("cpu", "x", "shown", "dropped")} for p in PROGRAMS}
         for program in PROGRAMS:
             f = figures[program]
-            shown = "-" if f["shown"] is None else f"{f['shown']:.2f}"
-            print(f"  {size + ' ' + program:<18}{f['cpu']:>9.3f}{f['x']:>10.3f}{shown:>9}"
-                  f"{f['dropped']:>9.0f}")
+            print(f"  {size + ' ' + program:<18}{figure(f['cpu'], 9, 3)}{figure(f['x'], 10, 3)}"
+                  f"{figure(f['shown'], 9, 2)}{figure(f['dropped'], 9, 0)}")
         vanu, mini, chromium = (figures[p] for p in PROGRAMS)
+        if None in (vanu["cpu"], mini["cpu"], chromium["cpu"]):
+            continue
         cpu_ratio = vanu["cpu"] / chromium["cpu"]
         print(f"  {size}: vanu CPU {cpu_ratio:.2f} x Chromium's "
               f"({'met' if cpu_ratio <= 1.5 else 'NOT met'}, target <= 1.5), "

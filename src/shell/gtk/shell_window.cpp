@@ -6,7 +6,6 @@
 #include "shell/gtk/engine_popup.h"
 #include "shell/gtk/file_drop_guard.h"
 #include "shell/gtk/icon_pixbuf.h"
-#include "shell/gtk/media_timestamp_script.h"
 #include "shell/gtk/permission_prompt.h"
 
 namespace shell::gtk {
@@ -23,18 +22,13 @@ void add_script(WebKitUserContentManager* scripts, const std::string& source) {
   webkit_user_content_manager_add_script(scripts, script.get());
 }
 
-std::string text_of(std::span<const std::uint8_t> bytes) {
-  return {bytes.begin(), bytes.end()};
-}
-
-// The engine's media timestamp repair, the bridge script and the program's
-// scripts run in every frame, before the document's own. The bridge script
-// acts only in the packaged pages; what keeps every other page out is the
-// bridge's own origin check.
+// The bridge script and the program's scripts run in every frame, before the
+// document's own. The bridge script acts only in the packaged pages; what
+// keeps every other page out is the bridge's own origin check.
 GObjectPtr<WebKitUserContentManager> new_script_set(const std::vector<std::string>& sources) {
   GObjectPtr<WebKitUserContentManager> scripts(webkit_user_content_manager_new());
-  add_script(scripts.get(), text_of(embedded::media_timestamp_script()));
-  add_script(scripts.get(), text_of(shell::embedded::bridge_script()));
+  const auto bridge = embedded::bridge_script();
+  add_script(scripts.get(), std::string(bridge.begin(), bridge.end()));
   for (const std::string& source : sources) {
     add_script(scripts.get(), source);
   }
