@@ -26,7 +26,9 @@ echo "== a minute on the site, idle"
 /usr/bin/python3 bench/site_memory.py --build build 2>/dev/null
 echo "== the page script in the engine"
 /usr/bin/python3 bench/page_script_cost.py --build build
-echo "== 720p H.264 playback"
-/usr/bin/python3 bench/video_playback.py --build build
+echo "== the player page: how soon its video shows"
+/usr/bin/python3 bench/video_start.py --build build 2>/dev/null
+echo "== H.264 playback at 720p and 1080p: CPU and dropped frames"
+/usr/bin/python3 bench/video_playback.py --build build 2>/dev/null
 echo "== walking the test site"
 /usr/bin/python3 bench/soak.py --build build --minutes "$soak_minutes" 2>/dev/null

@@ -1,120 +1,136 @@
 #!/usr/bin/python3
-"""CPU time of 720p H.264 playback.
+"""What H.264 playback costs: CPU and dropped frames.
 
-Runs the test build of vanu and WebKitGTK's MiniBrowser, in turns, on the same
-page: the test site's frameset with the real video.js player playing 20 s of
-1280 x 720 H.264/AAC (made by tests/media/make_media.py) in a loop, with sound
-into a PulseAudio null sink. Once playback runs, it counts the CPU time of
-each whole process tree over a stretch of playback and prints CPU seconds per
-second of media played, for both, with the ratio vanu / MiniBrowser (the
-median of the rounds).
+Runs the test build of vanu, MiniBrowser and Chromium, in turns, rotated each
+round, on the same page: the test site's frameset with the real video.js
+player playing 30 s of H.264/AAC HLS at 30 frames/s (720p at 3 Mb/s, 1080p at
+6 Mb/s, 2 s segments: tests/media/make_media.py) with sound into a PulseAudio
+null sink. Once 2 s have played, it counts over a stretch of playback: the CPU
+time of each program's whole process tree (and of the X server apart) per
+second of media played, the frames per second and the frames dropped
+(getVideoPlaybackQuality). Prints the medians of the rounds, with vanu's CPU
+against Chromium's (target <= 1.5x) and against MiniBrowser's, and the
+dropped frames against Chromium's (target: no more).
 
-    bench/video_playback.py [--build build] [--seconds 15] [--rounds 2]
+    bench/video_playback.py [--build build] [--seconds 20] [--rounds 3]
+                            [--sizes 720p,1080p]
 """
 
 import argparse
 import os
-import shutil
-import signal
 import statistics
-import subprocess
 import sys
-import tempfile
 import time
 
-from benchlib import ENGINE_ENV, cpu_seconds, process_tree, start_display
+from benchlib import cpu_seconds, process_tree
+from player_bench import PROGRAMS, ROOT, PlayerBench, player_page, rotated, stop
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
-PLAYER_PAGE = "/frameset?src=vjs.html%3Fmedia%3Dbench-720p%26loop%3D1"
-for folder in ("tests/media", "tests/e2e"):
-    sys.path.insert(0, os.path.join(ROOT, folder))
-os.environ.setdefault("VANU_E2E_ARTIFACTS", tempfile.mkdtemp(prefix="vanu-bench-logs-"))
-import media_site  # noqa: E402
-import sound_server  # noqa: E402
-from site_memory import site_port  # noqa: E402
+WARM_UP = 2.0  # seconds of media played before the count starts
 
 
-class StartPageToPlayer(media_site.MediaRoutes):
-    """The start page of the test build sends it to the player page."""
-
-    def do_GET(self):
-        if self.path == "/exeIndex.php":
-            self._answer(302, headers=[("Location", PLAYER_PAGE)])
-        else:
-            super().do_GET()
-
-    do_HEAD = do_GET
+def timeupdates(bench, since):
+    _, probes = bench.site.probes(since)
+    return [p["data"] for p in probes
+            if p["kind"] == "playback" and p["data"].get("event") == "timeupdate"]
 
 
-def media_played(site, since):
-    """Seconds of media played by the probes after number `since` (a loop
-    back to the start counts the time up to it no more)."""
-    _, probes = site.probes(since)
-    times = [p["data"]["currentTime"] for p in probes
-             if p["kind"] == "playback" and p["data"].get("event") == "timeupdate"]
+def media_played(samples):
+    """Seconds of media between the samples (a loop back to the start counts
+    the time up to it no more)."""
+    times = [s["currentTime"] for s in samples]
     return sum(max(0.0, b - a) for a, b in zip(times, times[1:]))
 
 
-def measure(command, env, site, seconds):
-    """CPU seconds per media second of the process tree of `command`."""
-    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, start_new_session=True)
+def measure(bench, program, media, seconds, extra_env=None):
+    """CPU s per media s of the process tree and of the X server, frames shown
+    per media s and frames dropped, over `seconds` of playback."""
+    mark = bench.site.probes(0)[0]
+    process = bench.start(program, player_page(media, loop=True), extra_env)
+    x_server = bench.servers[-1].pid
     try:
-        start = site.probes(0)[0]
-        deadline = time.monotonic() + 60
-        while media_played(site, start) < 2.0:  # playing for a while: warmed up
+        deadline = time.monotonic() + 90
+        while media_played(timeupdates(bench, mark)) < WARM_UP:
             if time.monotonic() > deadline or process.poll() is not None:
-                raise RuntimeError(f"{command[0]} did not play the clip")
+                raise RuntimeError(f"{program} did not play {media}")
             time.sleep(0.2)
-        mark, cpu_before = site.probes(0)[0], cpu_seconds(process_tree(process.pid))
+        mark = bench.site.probes(0)[0]
+        cpu_before = cpu_seconds(process_tree(process.pid))
+        x_before = cpu_seconds([x_server])
         time.sleep(seconds)
         cpu = cpu_seconds(process_tree(process.pid)) - cpu_before
-        return cpu / media_played(site, mark)
+        x_cpu = cpu_seconds([x_server]) - x_before
+        samples = timeupdates(bench, mark)
+        played = media_played(samples)
+        if played <= 0:
+            raise RuntimeError(f"{program} played none of {media} in {seconds} s")
+        first, last = samples[0], samples[-1]
+        return {"cpu": cpu / played, "x": x_cpu / played,
+                "shown": ((last["frames"] - last["dropped"]) - (first["frames"] - first["dropped"]))
+                / media_played([first, last]) if last["currentTime"] > first["currentTime"]
+                else None,
+                "dropped": last["dropped"] - first["dropped"]}
     finally:
-        os.killpg(process.pid, signal.SIGKILL)
-        process.wait()
+        stop(process)
+
+
+def median(values):
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else None
+
+
+def figure(value, width, decimals):
+    return f"{'-':>{width}}" if value is None else f"{value:>{width}.{decimals}f}"
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--seconds", type=float, default=15)
-    parser.add_argument("--rounds", type=int, default=2)
+    parser.add_argument("--seconds", type=float, default=20)
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--sizes", default="720p,1080p")
     args = parser.parse_args()
 
-    media = os.path.join(args.build, "bench-media")
-    subprocess.run([os.path.join(ROOT, "tests", "media", "install.sh")], check=True)
-    subprocess.run(["/usr/bin/python3", os.path.join(ROOT, "tests", "media", "make_media.py"),
-                    media, "--bench"], check=True)
-    port = site_port(args.build)
-    site = media_site.start_media_site(port, media, StartPageToPlayer)
-    sound = sound_server.SoundServer()
-    name, servers = start_display()
-    home = tempfile.mkdtemp(prefix="vanu-bench-")
-    env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
-    env.update(ENGINE_ENV, DISPLAY=name, HOME=home, PULSE_SERVER=sound.address)
-    commands = {
-        "vanu": [os.path.join(args.build, "tests", "vanu-test")],
-        "MiniBrowser": [MINIBROWSER, "--autoplay-policy=allow", "--geometry=800x1000",
-                        site.url(PLAYER_PAGE)],
-    }
-    figures = {browser: [] for browser in commands}
-    try:
-        for _ in range(args.rounds):
-            for browser, command in commands.items():
-                figures[browser].append(measure(command, env, site, args.seconds))
-    finally:
-        site.stop()
-        sound.close()
-        for server in servers:
-            server.terminate()
-        shutil.rmtree(home, ignore_errors=True)
-    vanu, mini = (statistics.median(figures[b]) for b in ("vanu", "MiniBrowser"))
-    print(f"CPU seconds per second of 720p H.264/AAC playback in video.js (median of "
-          f"{args.rounds}): vanu {vanu:.3f}, MiniBrowser {mini:.3f}, ratio {vanu / mini:.2f} "
-          f"(target <= 1.05); rounds: "
-          + "; ".join(f"{b} " + ", ".join(f"{x:.3f}" for x in figures[b]) for b in figures))
+    sizes = args.sizes.split(",")
+    runs = {(size, p): [] for size in sizes for p in PROGRAMS}
+    failures = []
+    with PlayerBench(args.build) as bench:
+        bench.warm_up("hls-" + sizes[0])
+        for round_number in range(args.rounds):
+            for size in sizes:
+                for program in rotated(round_number):
+                    try:
+                        runs[size, program].append(
+                            measure(bench, program, "hls-" + size, args.seconds))
+                    except RuntimeError as error:  # counted as missing, said below
+                        print(f"{size} {program}: {error}", file=sys.stderr)
+                        failures.append(f"{size} {program}")
+
+    if failures:
+        print("runs that did not play (left out): " + ", ".join(failures))
+    print(f"H.264/AAC HLS in video.js, {args.seconds:.0f} s counted, median of {args.rounds} "
+          f"(targets: vanu CPU <= 1.5 x Chromium's, dropped frames <= Chromium's)")
+    # frames/s: total less dropped frames of the playback quality per media
+    # second; the engine counts a frame when it is buffered, Chromium when
+    # it is decoded.
+    print(f"  {'':<18}{'CPU s/s':>9}{'X server':>10}{'frames/s':>9}{'dropped':>9}")
+    for size in sizes:
+        figures = {p: {k: median([r[k] for r in runs[size, p]])
+                       for k in ("cpu", "x", "shown", "dropped")} for p in PROGRAMS}
+        for program in PROGRAMS:
+            f = figures[program]
+            print(f"  {size + ' ' + program:<18}{figure(f['cpu'], 9, 3)}{figure(f['x'], 10, 3)}"
+                  f"{figure(f['shown'], 9, 2)}{figure(f['dropped'], 9, 0)}")
+        vanu, mini, chromium = (figures[p] for p in PROGRAMS)
+        if None in (vanu["cpu"], mini["cpu"], chromium["cpu"]):
+            continue
+        cpu_ratio = vanu["cpu"] / chromium["cpu"]
+        print(f"  {size}: vanu CPU {cpu_ratio:.2f} x Chromium's "
+              f"({'met' if cpu_ratio <= 1.5 else 'NOT met'}, target <= 1.5), "
+              f"{vanu['cpu'] / mini['cpu']:.2f} x MiniBrowser's; dropped {vanu['dropped']:.0f} "
+              f"against Chromium's {chromium['dropped']:.0f} "
+              f"({'met' if vanu['dropped'] <= chromium['dropped'] else 'NOT met'}); rounds: "
+              + "; ".join(f"{p} " + ", ".join(f"{r['cpu']:.2f}" for r in runs[size, p])
+                          for p in PROGRAMS))
 
 
 if __name__ == "__main__":

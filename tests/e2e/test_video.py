@@ -118,6 +118,24 @@ class VideoTest(page_site.PageTestCase):
         self.assertRegex(user_agent, CHROMIUM_FAMILY)
         self.assertEqual(set(self.site.server.user_agents), {user_agent})
 
+    # The engine's own fault, kept here until it mends it (README, "Video"):
+    # hls-marked is red for its first segment; its stream starts at ffmpeg's
+    # 1.4 s plus two B-frames at 30 frames/s, the player sets minus that as
+    # the buffers' timestamp offset, and the engine, which truncates sample
+    # times to nanoseconds, drops the first key frame as lying before 0, with
+    # the whole first segment; the player then skips to 2 s. Chromium shows
+    # it (tests/media/chromium.test.mjs). An engine that shows it makes this
+    # an unexpected success, which fails the run.
+    @unittest.expectedFailure
+    def test_the_first_frame_shown_is_the_videos_first(self):
+        run = self.run_program(player_page("hls-marked"))
+        start = run.probe("start", "vjs.html", timeout=90)["data"]
+        self.assertLess(start["presentedMediaTime"], 0.1, start)
+        red, green, blue = start["presentedColour"]
+        self.assertGreater(red, 200, start)
+        self.assertLess(max(green, blue), 60, start)
+        self.assertEqual(run.page_errors(), [])
+
     def test_the_players_own_full_screen_control_with_real_clicks_and_escape(self):
         run = self.run_program(player_page("mp4", loop=True))
         self.wait_played(run, 0.5)

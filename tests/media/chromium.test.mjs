@@ -49,16 +49,33 @@ async function playback(token) {
   return (await res.json()).probes.filter((p) => p.kind === 'playback').map((p) => p.data);
 }
 
+async function openPlayer(clip) {
+  const token = newToken();
+  const ctx = await openContext(h);
+  const page = await ctx.context.newPage();
+  await page.goto(`${media.origin}/u/${token}/frameset?src=vjs.html%3Fmedia%3D${clip}`);
+  // Chromium's own policy refuses sound without a gesture (vanu allows it):
+  // the user's click on the player's play button starts it here.
+  await waitUntil(async () => (await playback(token)).some((d) => d.event === 'play-refused'));
+  await frameOf(page, 'vjs.html').click('.vjs-big-play-button');
+  return { token, ctx };
+}
+
+test('the first frame shown is the first of the video (red for its first segment)', async () => {
+  const { token, ctx } = await openPlayer('hls-marked');
+  const start = await waitUntil(async () => {
+    const res = await fetch(`${media.origin}/probes?token=${token}`);
+    return (await res.json()).probes.find((p) => p.kind === 'start')?.data;
+  }, { timeout: 60000 });
+  assert.ok(start.presentedMediaTime < 0.1, JSON.stringify(start));
+  const [red, green, blue] = start.presentedColour;
+  assert.ok(red > 200 && Math.max(green, blue) < 60, JSON.stringify(start));
+  await closeCleanly(ctx);
+});
+
 for (const [clip, throughMse] of Object.entries(FORMATS)) {
   test(`${clip} plays in the player in the frameset's content frame`, async () => {
-    const token = newToken();
-    const ctx = await openContext(h);
-    const page = await ctx.context.newPage();
-    await page.goto(`${media.origin}/u/${token}/frameset?src=vjs.html%3Fmedia%3D${clip}`);
-    // Chromium's own policy refuses sound without a gesture (vanu allows it):
-    // the user's click on the player's play button starts it here.
-    await waitUntil(async () => (await playback(token)).some((d) => d.event === 'play-refused'));
-    await frameOf(page, 'vjs.html').click('.vjs-big-play-button');
+    const { token, ctx } = await openPlayer(clip);
     const played = await waitUntil(async () => {
       const seen = await playback(token);
       assert.equal(seen.find((d) => d.error), undefined);

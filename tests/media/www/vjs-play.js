@@ -1,18 +1,21 @@
 // Plays the clip that ?media=NAME names in the page's video.js player, with
 // sound, and reports how it goes as "playback" probes (site.js): one at each
 // change of state and one per timeupdate, each with the media time, the
-// frames decoded so far and the page's clock, so that a test can tell that
-// frames come and at what speed the media time runs. "player-layout" gives
-// the rectangles a test clicks, once playback has started; "codecs" what the
-// engine answers about the formats the site may use. With &loop=1 the clip
-// plays again and again.
+// frames decoded and dropped so far and the page's clock, so that a test can
+// tell that frames come and at what speed the media time runs.
+// "player-layout" gives the rectangles a test clicks, once playback has
+// started; "codecs" what the engine answers about the formats the site may
+// use; "start" how soon the first frame came, and which (reportStart). With
+// &loop=1 the clip plays again and again.
 (function () {
   var SOURCES = {
     'mp4': {src: 'media/mp4/h264-aac.mp4', type: 'video/mp4'},
     'hls-ts': {src: 'media/hls-ts/index.m3u8', type: 'application/x-mpegURL'},
     'hls-fmp4': {src: 'media/hls-fmp4/index.m3u8', type: 'application/x-mpegURL'},
     'webm': {src: 'media/webm/vp9-opus.webm', type: 'video/webm'},
-    'bench-720p': {src: 'media/bench-720p/h264-720p.mp4', type: 'video/mp4'}
+    'hls-marked': {src: 'media/hls-marked/index.m3u8', type: 'application/x-mpegURL'},
+    'hls-720p': {src: 'media/hls-720p/index.m3u8', type: 'application/x-mpegURL'},
+    'hls-1080p': {src: 'media/hls-1080p/index.m3u8', type: 'application/x-mpegURL'}
   };
   var name = (/[?&]media=([\w-]+)/.exec(location.search) || [])[1];
   // The control bar stays up (no inactivity timeout), so that a click on a
@@ -58,6 +61,7 @@
       wall: performance.now() / 1000,
       currentTime: video.currentTime,
       frames: quality ? quality.totalVideoFrames : null,
+      dropped: quality ? quality.droppedVideoFrames : null,
       readyState: video.readyState,
       paused: video.paused,
       muted: video.muted,
@@ -83,11 +87,68 @@
     });
   });
 
+  // "start": how soon this page got to each step of showing the clip, in ms
+  // after its navigation started, and what the first frame shown was: its
+  // media time and the colour at its centre. "firstFrame" is what
+  // requestVideoFrameCallback tells, where the engine calls it back;
+  // "firstPresented" the first animation frame by which the playback quality
+  // counts a frame shown, in every engine.
+  function reportStart(video) {
+    var start = {firstFrame: null};
+    video.addEventListener('playing', function playing() {
+      video.removeEventListener('playing', playing);
+      start.playing = performance.now();
+      start.playingAt = video.currentTime;
+    });
+    if (video.requestVideoFrameCallback) {
+      video.requestVideoFrameCallback(function (now, frame) {
+        start.firstFrame = now;
+        start.firstFrameMediaTime = frame.mediaTime;
+      });
+    }
+    requestAnimationFrame(function look(now) {
+      var quality = video.getVideoPlaybackQuality();
+      if (start.playing === undefined || video.paused ||
+          quality.totalVideoFrames - quality.droppedVideoFrames < 1) {
+        requestAnimationFrame(look);
+        return;
+      }
+      start.firstPresented = now;
+      start.presentedMediaTime = video.currentTime;
+      start.presentedColour = centreColour(video);
+      start.droppedBeforeFirst = quality.droppedVideoFrames;
+      var nav = performance.getEntriesByType('navigation')[0] || {};
+      start.domContentLoaded = nav.domContentLoadedEventStart || null;
+      start.responseEnd = nav.responseEnd || null;
+      var media = performance.getEntriesByType('resource').filter(function (entry) {
+        return entry.name.indexOf('/media/') >= 0;
+      });
+      start.firstMediaRequest = media.length ? media[0].startTime : null;
+      // One more frame's time for requestVideoFrameCallback's answer.
+      setTimeout(function () {
+        siteReport('start', start);
+      }, 100);
+    });
+  }
+
+  function centreColour(video) {
+    try {
+      var canvas = document.createElement('canvas');
+      canvas.width = canvas.height = 1;
+      var context = canvas.getContext('2d');
+      context.drawImage(video, video.videoWidth / 2, video.videoHeight / 2, 1, 1, 0, 0, 1, 1);
+      return Array.prototype.slice.call(context.getImageData(0, 0, 1, 1).data, 0, 3);
+    } catch (e) {
+      return String(e);
+    }
+  }
+
   if (!SOURCES[name]) {
     siteReport('playback', {event: 'unknown-media', media: name});
     return;
   }
   player.src(SOURCES[name]);
+  reportStart(player.tech(true).el());
   var started = player.play();
   if (started && started.then) {
     started.then(null, function (e) {
