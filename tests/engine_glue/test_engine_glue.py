@@ -479,6 +479,34 @@ class BrowserProcessEndTest(GlueTestCase):
             30, "a new view, loaded, after the browser process ended")
 
 
+class EngineFailureTest(GlueTestCase):
+    """The engine fails to start for a reason other than a missing runtime."""
+
+    def test_engine_failure_is_told_in_a_dialog(self):
+        stand_in = StandIn()
+        self.addCleanup(stand_in.close)
+        os.environ["VANU_STANDIN_CONTROL"] = str(stand_in.port)
+        os.environ["VANU_STANDIN_ENVIRONMENT_RESULT"] = "80070005"  # access denied
+        self.addCleanup(os.environ.pop, "VANU_STANDIN_ENVIRONMENT_RESULT")
+        log_start = len(PREFIX.log_text())
+        program = WineProgram(PREFIX, program_path("VANU_GLUE_EXE"), name="engine-failure")
+        self.addCleanup(program.close)
+        # A program started from the desktop has no standard error: the user
+        # learns of it from the dialog.
+        try:
+            dialog = PREFIX.wait_for("dialog", "Error", timeout=120)
+        except TimeoutError:
+            self.fail("no dialog titled Error for a failed engine start")
+        text = "\n".join(dialog["texts"])
+        self.assertIn("could not be started", text)
+        self.assertIn("creating the WebView2 environment failed: 0x80070005", text)
+        self.assertTrue(program.alive(), "the process ended before the dialog was answered")
+        press(DESKTOP, x_window(DESKTOP, "Error"), "Return")
+        self.assertNotEqual(program.wait_exit(), 0)
+        self.assertIn("0x80070005", program.stderr())
+        self.assertEqual(PREFIX.log_text()[log_start:], "[native] setup start\n")
+
+
 class ObjectLifetimeTest(GlueTestCase):
     """Every engine object the backend was handed is released by the end."""
 
