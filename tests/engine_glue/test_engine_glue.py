@@ -33,12 +33,6 @@ BRIDGE = "vanu-ipc://localhost/"
 # Behaviours the backend gets wrong today, by test name.
 KNOWN_GAPS = {
     "test_gap_answer_headers_are_newline_delimited",
-    "test_gap_view_has_the_focus_from_the_start",
-    "test_gap_activation_moves_focus_into_the_view",
-    "test_gap_window_move_is_told_to_the_view",
-    "test_gap_minimized_window_hides_the_view",
-    "test_gap_popup_is_a_view_of_the_shell_with_its_scripts",
-    "test_gap_popup_without_a_gesture_is_refused",
     "test_gap_remote_page_cannot_frame_a_packaged_page",
     "test_gap_redirect_is_logged_once",
     "test_gap_browser_process_end_is_recovered",
@@ -491,6 +485,7 @@ class EngineFailureTest(GlueTestCase):
         log_start = len(PREFIX.log_text())
         program = WineProgram(PREFIX, program_path("VANU_GLUE_EXE"), name="engine-failure")
         self.addCleanup(program.close)
+        stand_in.accept()
         # A program started from the desktop has no standard error: the user
         # learns of it from the dialog.
         try:
