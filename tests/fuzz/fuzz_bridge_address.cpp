@@ -41,6 +41,10 @@ void check_sent_command(std::string_view command) {
     const std::string url =
         "vanu-ipc://localhost/" + encode_uri_component(command) + (raw ? "?body=raw" : "");
     const auto target = shell::parse_bridge_target(url);
+    if (command.empty()) {
+      fuzz::require(!target.has_value(), "an address without a command names none");
+      continue;
+    }
     fuzz::require(target.has_value(), "an address the bridge script makes parses");
     fuzz::require(target->command == command, "the command comes back as the page sent it");
     fuzz::require(target->raw_body == raw, "?body=raw is read as sent");
@@ -52,8 +56,11 @@ void check_sent_command(std::string_view command) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const auto target = shell::parse_bridge_target(text);
-  fuzz::require(target.has_value() == shell::url_path(text).has_value(),
-                "the bridge parses exactly the addresses the URL parser takes");
+  if (target) {
+    fuzz::require(shell::url_path(text).has_value(),
+                  "the bridge parses only addresses the URL parser takes");
+    fuzz::require(!target->command.empty(), "a parsed address names a command");
+  }
   check_sent_command(text);
   return 0;
 }
