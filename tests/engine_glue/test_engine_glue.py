@@ -32,14 +32,11 @@ BRIDGE = "vanu-ipc://localhost/"
 
 # Behaviours the backend gets wrong today, by test name.
 KNOWN_GAPS = {
-    "test_gap_answer_headers_are_newline_delimited",
     "test_gap_activation_moves_focus_into_the_view",
     "test_gap_window_move_is_told_to_the_view",
     "test_gap_minimized_window_hides_the_view",
     "test_gap_popup_is_a_view_of_the_shell_with_its_scripts",
     "test_gap_popup_without_a_gesture_is_refused",
-    "test_gap_remote_page_cannot_frame_a_packaged_page",
-    "test_gap_redirect_is_logged_once",
     "test_gap_browser_process_end_is_recovered",
 }
 
@@ -262,8 +259,8 @@ class EngineGlueTest(GlueTestCase):
     def test_bridge_refuses_what_the_packaged_pages_did_not_send(self):
         cases = [  # what, origin, method, command
             ("a remote page's fetch", "https://remote.example", "POST", "log_msg"),
-            ("a request without an origin", None, "POST", "log_msg"),
             ("a GET, as an image or frame sends", LOCAL_ORIGIN, "GET", "log_msg"),
+            ("a GET without an origin, as a link sends", None, "GET", "log_msg"),
         ]
         for what, origin, method, command in cases:
             with self.subTest(what):
@@ -279,6 +276,17 @@ class EngineGlueTest(GlueTestCase):
         unknown = self.stand_in.bridge("no_such_command", body={})["response"]
         self.assertEqual(unknown["status"], 400)
         self.assertIn(b"no_such_command", body_of(unknown))
+
+    def test_a_post_whose_origin_header_is_not_there_yet_is_the_packaged_pages(self):
+        # The request "may be missing some headers that are added by network
+        # stack at a later time"; the scheme's one allowed origin, which the
+        # engine enforces, and "POST requests always contain an Origin header"
+        # vouch for it.
+        message = "glue bridge call without its Origin header"
+        answer = self.stand_in.bridge("log_msg", origin=None, body={"msg": message})
+        self.assertEqual(answer["response"]["status"], 200)
+        self.assertTrue(answer["content_read"])
+        wait_until(lambda: message in self.session.log(), 30, "the message in the log")
 
     def test_preflight_passes_for_the_packaged_pages_only(self):
         for origin, status in ((LOCAL_ORIGIN, 204), ("https://remote.example", 403)):
