@@ -32,11 +32,6 @@ BRIDGE = "vanu-ipc://localhost/"
 
 # Behaviours the backend gets wrong today, by test name.
 KNOWN_GAPS = {
-    "test_gap_activation_moves_focus_into_the_view",
-    "test_gap_window_move_is_told_to_the_view",
-    "test_gap_minimized_window_hides_the_view",
-    "test_gap_popup_is_a_view_of_the_shell_with_its_scripts",
-    "test_gap_popup_without_a_gesture_is_refused",
     "test_gap_browser_process_end_is_recovered",
 }
 
@@ -149,6 +144,7 @@ class GlueSession:
             self.stand_in.accept()
             # The splash, then the start page the program goes on to.
             wait_until(lambda: self.navigation(START_URL), 120, "the start page to load")
+            self.started = self.stand_in.controller()
         except BaseException:
             self.close()
             raise
@@ -353,6 +349,12 @@ class EngineGlueTest(GlueTestCase):
         self.assertNotIn("\r", raw, "header lines end in CRLF")
 
     @gap
+    def test_gap_view_has_the_focus_from_the_start(self):
+        moves = self.session.started["focus_moves"]
+        self.assertTrue(moves, "no MoveFocus at start-up")
+        self.assertEqual(set(moves), {0}, "COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC")
+
+    @gap
     def test_gap_activation_moves_focus_into_the_view(self):
         other = WineProgram(PREFIX, os.environ["VANU_WINDOW_PROBE"], "plain", "另一个窗口",
                             name="other-window")
@@ -384,27 +386,62 @@ class EngineGlueTest(GlueTestCase):
         wait_until(lambda: PREFIX.probe("window", TITLE)["iconic"], 30, "the window minimized")
         self.expect_within(lambda: not self.stand_in.controller()["visible"], 10,
                            "put_IsVisible(FALSE) while minimized")
+        DESKTOP.x("xdotool", "windowactivate", "--sync", str(ours))
+        wait_until(lambda: not PREFIX.probe("window", TITLE)["iconic"], 30, "the window restored")
+        self.expect_within(lambda: self.stand_in.controller()["visible"], 10,
+                           "put_IsVisible(TRUE) once restored")
 
     @gap
     def test_gap_popup_is_a_view_of_the_shell_with_its_scripts(self):
         uri = "https://popup.example/own-window"
         report = self.stand_in.call("new_window", uri=uri, user_initiated=True)
         self.assertEqual(report["page_gets"], "the new view")
+        main = self.stand_in.controller()
+        when_set = report["new_view_when_set"]
         # "AddScriptToExecuteOnDocumentCreated has to be called and completed
         # before setting NewWindow."
-        main_scripts = self.stand_in.controller()["view"]["script_lengths"]
-        self.assertEqual(report["new_view_when_set"]["script_lengths"], main_scripts)
-        self.assertEqual(report["new_view_when_set"]["settings"],
-                         self.stand_in.controller()["view"]["settings"])
+        self.assertEqual(when_set["script_lengths"], main["view"]["script_lengths"])
+        self.assertEqual(when_set["settings"], main["view"]["settings"])
+        for event in ("NavigationStarting", "FrameNavigationStarting", "NavigationCompleted",
+                      "NewWindowRequested"):
+            self.assertEqual(when_set["handlers"][event], 1, event)
+        # "add_WebResourceRequested have to be called after setting NewWindow."
+        self.assertEqual(when_set["handlers"]["WebResourceRequested"], 0)
+        popup = [c for c in self.stand_in.state()["controllers"]
+                 if c["view"]["number"] == report["new_view"]][0]
+        self.assertNotEqual(popup["parent"], main["parent"], "a window of its own")
+        self.assertFalse(popup["allow_external_drop"])
+        self.assertEqual(sorted(f["uri"] for f in popup["view"]["filters"]),
+                         ["vanu-ipc://*", "vanu://*"])
         # Its pages go through the program's policies and log as the main view's.
         wait_until(lambda: f"[page:finished] {uri}" in self.session.log(), 30,
                    "the pop-up's page in the log")
+        self.assertIn(f"[nav] {uri}", self.session.log())
+        self.assertIn(f"[page:started] {uri}", self.session.log())
+        # Its own pop-ups too: HTTPS only.
+        refused = "http://popup.example/from-the-popup"
+        inner = self.stand_in.call("new_window", view=report["new_view"], uri=refused,
+                                   user_initiated=True)
+        self.assertEqual(inner["page_gets"], "a window that never loads")
+        self.assertIn(f"[new_window] url={refused} allow=false", self.session.log())
+        # The frame shows the page's title and goes when the page closes itself.
+        PREFIX.wait_for("window", f"page {uri}")
+        self.stand_in.call("close_window", view=report["new_view"])
+        self.expect_within(
+            lambda: not [c for c in self.stand_in.state()["controllers"]
+                         if c["view"]["number"] == report["new_view"] and not c["closed"]],
+            30, "the pop-up closed by its page")
+        self.assertFalse(PREFIX.probe("window", f"page {uri}")["found"])
 
     @gap
     def test_gap_popup_without_a_gesture_is_refused(self):
+        # "The Microsoft Edge popup blocker is disabled for WebView": the
+        # program refuses what Linux's engine refuses by itself.
+        views = len(self.stand_in.state()["controllers"])
         uri = "https://popup.example/no-gesture"
         report = self.stand_in.call("new_window", uri=uri, user_initiated=False)
         self.assertEqual(report["page_gets"], "a window that never loads")
+        self.assertEqual(len(self.stand_in.state()["controllers"]), views)
 
     @gap
     def test_gap_remote_page_cannot_frame_a_packaged_page(self):
@@ -444,6 +481,35 @@ class BrowserProcessEndTest(GlueTestCase):
             30, "a new view, loaded, after the browser process ended")
 
 
+class EngineFailureTest(GlueTestCase):
+    """The engine fails to start for a reason other than a missing runtime."""
+
+    def test_engine_failure_is_told_in_a_dialog(self):
+        stand_in = StandIn()
+        self.addCleanup(stand_in.close)
+        os.environ["VANU_STANDIN_CONTROL"] = str(stand_in.port)
+        os.environ["VANU_STANDIN_ENVIRONMENT_RESULT"] = "80070005"  # access denied
+        self.addCleanup(os.environ.pop, "VANU_STANDIN_ENVIRONMENT_RESULT")
+        log_start = len(PREFIX.log_text())
+        program = WineProgram(PREFIX, program_path("VANU_GLUE_EXE"), name="engine-failure")
+        self.addCleanup(program.close)
+        stand_in.accept()
+        # A program started from the desktop has no standard error: the user
+        # learns of it from the dialog.
+        try:
+            dialog = PREFIX.wait_for("dialog", "Error", timeout=120)
+        except TimeoutError:
+            self.fail("no dialog titled Error for a failed engine start")
+        text = "\n".join(dialog["texts"])
+        self.assertIn("could not be started", text)
+        self.assertIn("creating the WebView2 environment failed: 0x80070005", text)
+        self.assertTrue(program.alive(), "the process ended before the dialog was answered")
+        press(DESKTOP, x_window(DESKTOP, "Error"), "Return")
+        self.assertNotEqual(program.wait_exit(), 0)
+        self.assertIn("0x80070005", program.stderr())
+        self.assertEqual(PREFIX.log_text()[log_start:], "[native] setup start\n")
+
+
 class ObjectLifetimeTest(GlueTestCase):
     """Every engine object the backend was handed is released by the end."""
 
@@ -455,6 +521,7 @@ class ObjectLifetimeTest(GlueTestCase):
         stand_in.bridge("log_msg", origin="https://remote.example", body={"msg": "x"})
         stand_in.bridge("log_msg", method="OPTIONS")
         stand_in.call("new_window", uri="http://popup.example/refused", user_initiated=True)
+        stand_in.call("new_window", uri="https://popup.example/lifetime", user_initiated=True)
         stand_in.call("navigate", uri="http://127.0.0.1:47801/again", user_initiated=True)
         state = stand_in.state()
         notes = state["notes"]

@@ -88,6 +88,7 @@ void run_command(const nlohmann::json& command, Reply reply) {
   if (op == "navigate_frame") return view->navigate_frame(command, std::move(reply));
   if (op == "request") return view->request(command, std::move(reply));
   if (op == "new_window") return view->request_window(command, std::move(reply));
+  if (op == "close_window") return view->request_close(std::move(reply));
   if (op == "process_failed") return fail_process(command, *view, std::move(reply));
   reply({{"error", "unknown op " + op}});
 }

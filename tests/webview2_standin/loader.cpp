@@ -3,6 +3,7 @@
 // objects still alive, written to the file named by VANU_STANDIN_REPORT.
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 
 #include "commands.h"
@@ -69,6 +70,15 @@ nlohmann::json describe(ICoreWebView2EnvironmentOptions* options, PCWSTR user_da
   return out;
 }
 
+// VANU_STANDIN_ENVIRONMENT_RESULT, a hexadecimal HRESULT: the environment's
+// creation completes with it and no environment, as a broken runtime's or
+// an unusable user data folder's does. S_OK when unset.
+HRESULT environment_result() {
+  wchar_t text[32];
+  if (GetEnvironmentVariableW(L"VANU_STANDIN_ENVIRONMENT_RESULT", text, 32) == 0) return S_OK;
+  return static_cast<HRESULT>(std::wcstoul(text, nullptr, 16));
+}
+
 void write_report() {
   wchar_t path[MAX_PATH];
   if (GetEnvironmentVariableW(L"VANU_STANDIN_REPORT", path, MAX_PATH) == 0) return;
@@ -102,6 +112,10 @@ STDAPI CreateCoreWebView2EnvironmentWithOptions(
   note("environments_asked", describe(options, user_data_folder));
   post_to_ui(
       [handler = Ref<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::hold(handler)] {
+        if (const HRESULT failure = environment_result(); FAILED(failure)) {
+          handler->Invoke(failure, nullptr);
+          return;
+        }
         const auto environment = make<Environment>();
         handler->Invoke(S_OK, environment.get());
       });

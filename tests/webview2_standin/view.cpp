@@ -75,6 +75,10 @@ HRESULT View::get_Source(LPWSTR* uri) {
   return hand_over(source_, uri);
 }
 
+HRESULT View::get_DocumentTitle(LPWSTR* title) {
+  return hand_over(title_, title);
+}
+
 HRESULT View::Navigate(LPCWSTR uri) {
   check_thread("ICoreWebView2::Navigate");
   if (closed_) return kClosed;
@@ -185,6 +189,9 @@ void View::load_document(std::shared_ptr<Attempt> attempt) {
         self->source_ = uri;
         auto loading = make<ContentLoadingArgs>(attempt->id);
         self->ContentLoading_.raise(static_cast<ICoreWebView2*>(self.get()), loading.get());
+        // Every document the stand-in loads is titled with its address.
+        self->title_ = L"page " + uri;
+        self->DocumentTitleChanged_.raise(static_cast<ICoreWebView2*>(self.get()), nullptr);
         post_to_ui(
             [self, attempt] { self->complete(attempt, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN); });
       });
@@ -283,6 +290,11 @@ void View::request_window(const nlohmann::json& command, Reply reply) {
   });
 }
 
+void View::request_close(Reply reply) {
+  WindowCloseRequested_.raise(static_cast<ICoreWebView2*>(this), nullptr);
+  reply({{"handlers", WindowCloseRequested_.size()}});
+}
+
 void View::fail_process(COREWEBVIEW2_PROCESS_FAILED_KIND kind,
                         COREWEBVIEW2_PROCESS_FAILED_REASON reason, int exit_code) {
   auto args = make<ProcessFailedArgs>(kind, reason, exit_code);
@@ -299,6 +311,8 @@ void View::close() {
   NewWindowRequested_.clear();
   ProcessFailed_.clear();
   WebResourceRequested_.clear();
+  DocumentTitleChanged_.clear();
+  WindowCloseRequested_.clear();
 }
 
 nlohmann::json View::state() const {
@@ -307,6 +321,7 @@ nlohmann::json View::state() const {
   return {{"number", number_},
           {"closed", closed_},
           {"source", utf8(source_)},
+          {"title", utf8(title_)},
           {"script_lengths", scripts},
           {"filters", filters_},
           {"settings", settings_->state()},
@@ -319,7 +334,9 @@ nlohmann::json View::state() const {
             {"FrameNavigationCompleted", FrameNavigationCompleted_.size()},
             {"NewWindowRequested", NewWindowRequested_.size()},
             {"ProcessFailed", ProcessFailed_.size()},
-            {"WebResourceRequested", WebResourceRequested_.size()}}}};
+            {"WebResourceRequested", WebResourceRequested_.size()},
+            {"DocumentTitleChanged", DocumentTitleChanged_.size()},
+            {"WindowCloseRequested", WindowCloseRequested_.size()}}}};
 }
 
 }  // namespace standin

@@ -26,6 +26,7 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override;
+  HRESULT STDMETHODCALLTYPE get_DocumentTitle(LPWSTR* title) override;
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override;
   HRESULT STDMETHODCALLTYPE Reload() override;
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
@@ -53,6 +54,8 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   STANDIN_EVENT(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler)
   STANDIN_EVENT(ProcessFailed, ICoreWebView2ProcessFailedEventHandler)
   STANDIN_EVENT(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler)
+  STANDIN_EVENT(DocumentTitleChanged, ICoreWebView2DocumentTitleChangedEventHandler)
+  STANDIN_EVENT(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler)
 #undef STANDIN_EVENT
 
   // What the test drives, on the UI thread; each answers `reply` once done.
@@ -64,6 +67,8 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   void request(const nlohmann::json& command, Reply reply);
   // {"uri", "user_initiated"}: the page asks for a window.
   void request_window(const nlohmann::json& command, Reply reply);
+  // {}: the page calls window.close().
+  void request_close(Reply reply);
   // {"kind", "reason", "exit_code"}: one of the view's processes ended.
   void fail_process(COREWEBVIEW2_PROCESS_FAILED_KIND kind,
                     COREWEBVIEW2_PROCESS_FAILED_REASON reason, int exit_code);
@@ -102,6 +107,7 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   bool closed_ = false;
   Ref<Settings> settings_;
   std::wstring source_ = L"about:blank";
+  std::wstring title_;
   UINT64 last_navigation_id_ = 0;
   std::vector<std::wstring> scripts_;
   nlohmann::json filters_ = nlohmann::json::array();
@@ -114,6 +120,8 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   EventSource<ICoreWebView2NewWindowRequestedEventHandler> NewWindowRequested_;
   EventSource<ICoreWebView2ProcessFailedEventHandler> ProcessFailed_;
   EventSource<ICoreWebView2WebResourceRequestedEventHandler> WebResourceRequested_;
+  EventSource<ICoreWebView2DocumentTitleChangedEventHandler> DocumentTitleChanged_;
+  EventSource<ICoreWebView2WindowCloseRequestedEventHandler> WindowCloseRequested_;
 };
 
 }  // namespace standin

@@ -151,12 +151,18 @@ TEST(NativeIcon, KeepsColoursAndAlphaAtEverySize) {
 
 TEST(NativeIcon, BigAndSmallWindowIconsFromTheLargeImage) {
   const Image image = quadrants(512, 512);
-  // This test program is not DPI-aware, so the system gives it the sizes of 96 DPI.
-  const std::pair<WindowIconKind, LONG> cases[] = {{WindowIconKind::Big, 32},
-                                                   {WindowIconKind::Small, 16}};
-  for (const auto& [kind, side] : cases) {
-    SCOPED_TRACE(side);
-    const SIZE size = window_icon_size(kind);
+  // The sizes follow the monitor's DPI, whatever the system's own.
+  const struct {
+    WindowIconKind kind;
+    UINT dpi;
+    LONG side;
+  } cases[] = {{WindowIconKind::Big, 96, 32},
+               {WindowIconKind::Small, 96, 16},
+               {WindowIconKind::Big, 192, 64},
+               {WindowIconKind::Small, 192, 32}};
+  for (const auto& [kind, dpi, side] : cases) {
+    SCOPED_TRACE(std::to_string(dpi) + " dpi: " + std::to_string(side));
+    const SIZE size = window_icon_size(kind, dpi);
     ASSERT_EQ(size.cx, side);
     ASSERT_EQ(size.cy, side);
     const IconPtr icon = make_icon(image, size);

@@ -100,6 +100,24 @@ class FrameTest(unittest.TestCase):
         self.assertLess(distance(replaced, product), 12)
         self.desktop.screenshot("product-icon.png")
 
+    def test_icons_follow_the_window_to_a_monitor_of_another_scale(self):
+        prefix, _ = self.start()
+        prefix.wait_for("window", TITLE)
+        wait_until(lambda: "set_icon OK 512x512" in prefix.log_text(), 30, "the icon worker")
+        x_id = x_window(self.desktop, TITLE)
+
+        def sizes():
+            return sorted({(width, height) for width, height, _ in self.desktop.icons(x_id)})
+
+        self.assertEqual(wait_until(sizes, 30, "the window's icons"), [(16, 16), (32, 32)])
+        # A move to a monitor at 200 %: the big and small icons at 64 and 32 pixels.
+        prefix.run_and_wait([os.environ["VANU_WINDOW_PROBE"], "dpi", TITLE, "192"])
+        try:
+            wait_until(lambda: sizes() == [(32, 32), (64, 64)], 30, "icons for 192 dpi",
+                       interval=0.3)
+        except TimeoutError:
+            self.fail(f"icons after WM_DPICHANGED to 192 dpi: {sizes()}")
+
     def test_close_asks_first_cancel_keeps_the_window_ok_ends_with_status_0(self):
         prefix, program = self.start()
         prefix.wait_for("window", TITLE)

@@ -8,6 +8,9 @@
 //   window_probe plain TITLE    shows an ordinary resizable, maximizable window
 //                               until it is closed: what the fixed one is
 //                               compared with
+//   window_probe dpi TITLE DPI  sends the window the WM_DPICHANGED of a move
+//                               to a monitor of DPI (Wine has one scale only),
+//                               its suggested rectangle in the window's process
 //
 // Prints {"found":false} when no visible window has that title.
 #include <windows.h>
@@ -123,11 +126,35 @@ int show_plain_window(const wchar_t* title) {
   return 0;
 }
 
+// The message carries a pointer to the suggested rectangle, which the system
+// does not copy between processes: it is written into the window's own.
+int send_dpi_change(HWND hwnd, UINT dpi) {
+  DWORD process_id = 0;
+  GetWindowThreadProcessId(hwnd, &process_id);
+  const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, process_id);
+  if (process == nullptr) return 1;
+  RECT suggested{};
+  GetWindowRect(hwnd, &suggested);
+  void* remote =
+      VirtualAllocEx(process, nullptr, sizeof(suggested), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  if (remote == nullptr ||
+      !WriteProcessMemory(process, remote, &suggested, sizeof(suggested), nullptr)) {
+    CloseHandle(process);
+    return 1;
+  }
+  SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(remote));
+  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+  std::printf("{\"found\":true}\n");
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: window_probe window|dialog|plain TITLE\n");
+  const bool dpi = argc == 4 && std::wstring(argv[1]) == L"dpi";
+  if (argc != 3 && !dpi) {
+    std::fprintf(stderr, "usage: window_probe window|dialog|plain TITLE | dpi TITLE DPI\n");
     return 2;
   }
   if (std::wstring(argv[1]) == L"plain") return show_plain_window(argv[2]);
@@ -137,6 +164,8 @@ int wmain(int argc, wchar_t** argv) {
   EnumWindows(match_title, reinterpret_cast<LPARAM>(&search));
   if (search.found == nullptr) {
     std::printf("{\"found\":false}\n");
+  } else if (dpi) {
+    if (send_dpi_change(search.found, static_cast<UINT>(_wtoi(argv[3]))) != 0) return 1;
   } else if (std::wstring(argv[1]) == L"dialog") {
     print_dialog(search.found);
   } else {

@@ -30,8 +30,12 @@ Result<std::wstring> user_data_folder(const std::string& identifier) {
   return std::wstring(owned.get()) + L"\\" + *name;
 }
 
+void show_error(const std::wstring& text) {
+  MessageBoxW(nullptr, text.c_str(), L"Error", MB_OK | MB_ICONERROR);
+}
+
 Error runtime_missing() {
-  MessageBoxW(nullptr, runtime_missing_text().c_str(), L"Error", MB_OK | MB_ICONERROR);
+  show_error(runtime_missing_text());
   return Error{kRuntimeMissing};
 }
 
@@ -56,12 +60,19 @@ std::wstring runtime_missing_text() {
          L"account only.";
 }
 
+Error engine_failed(Error failure) {
+  // A message that is not UTF-8 is shown as far as it converts.
+  show_error(L"The browser engine could not be started.\n\n" +
+             windows::to_wide(failure.message).value_or(L"?"));
+  return failure;
+}
+
 Result<std::unique_ptr<Engine>> Engine::start(const std::string& identifier) {
   auto loader = EngineLoader::load();
-  if (!loader) return loader.error();
+  if (!loader) return engine_failed(loader.error());
   if (!loader.value().installed_runtime()) return runtime_missing();
   auto folder = user_data_folder(identifier);
-  if (!folder) return folder.error();
+  if (!folder) return engine_failed(folder.error());
 
   auto outcome = std::make_shared<CompletionWith<ICoreWebView2Environment>>();
   const auto created =
@@ -74,8 +85,8 @@ Result<std::unique_ptr<Engine>> Engine::start(const std::string& identifier) {
   // The loader reports a runtime that went away since the check as a missing file.
   const HRESULT result = FAILED(started) ? started : outcome->result;
   if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return runtime_missing();
-  if (!waited) return waited.error();
-  if (!outcome->value) return Error{"the WebView2 environment was not created"};
+  if (!waited) return engine_failed(waited.error());
+  if (!outcome->value) return engine_failed(Error{"the WebView2 environment was not created"});
   return std::unique_ptr<Engine>(new Engine(std::move(outcome->value)));
 }
 

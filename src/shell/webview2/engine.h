@@ -32,4 +32,9 @@ class Engine {
 // The text of the shell's dialog for a missing runtime, titled "Error".
 std::wstring runtime_missing_text();
 
+// Tells the user of a failure of the engine or its views, in the same dialog
+// (a program started from the desktop has no standard error), and passes the
+// failure on.
+Error engine_failed(Error failure);
+
 }  // namespace shell::webview2

@@ -6,6 +6,7 @@
 #include "shell/webview2/com_object.h"
 #include "shell/webview2/engine_call.h"
 #include "shell/webview2/engine_strings.h"
+#include "shell/webview2/popup_window.h"
 
 namespace shell::webview2 {
 namespace {
@@ -18,17 +19,31 @@ std::string uri_of(ICoreWebView2NavigationStartingEventArgs* args) {
 
 }  // namespace
 
-EngineView::EngineView(Engine& engine, const WindowSpec& spec, ResourceServices services)
+EngineView::EngineView(Engine& engine, const WindowSpec& spec, ResourceServices services,
+                       PopupWindows& popups)
     : engine_(engine),
       on_navigation_(spec.on_navigation),
       on_new_window_(spec.on_new_window),
-      services_(std::move(services)) {}
+      services_(std::move(services)),
+      popups_(popups) {}
 
 Result<std::unique_ptr<EngineView>> EngineView::create(Engine& engine, HWND parent,
                                                        const WindowSpec& spec,
                                                        const std::string& url,
-                                                       ResourceServices services) {
-  std::unique_ptr<EngineView> view(new EngineView(engine, spec, std::move(services)));
+                                                       ResourceServices services,
+                                                       PopupWindows& popups) {
+  auto view = prepare(engine, parent, spec, std::move(services), popups);
+  if (!view) return view.error();
+  view.value()->serve_private_schemes();
+  view.value()->navigate(url);
+  return view;
+}
+
+Result<std::unique_ptr<EngineView>> EngineView::prepare(Engine& engine, HWND parent,
+                                                        const WindowSpec& spec,
+                                                        ResourceServices services,
+                                                        PopupWindows& popups) {
+  std::unique_ptr<EngineView> view(new EngineView(engine, spec, std::move(services), popups));
   auto loads = PageLoads::create(*view, packaged_error_page(view->services_.assets.table()),
                                  spec.on_page_load);
   if (!loads) return loads.error();
@@ -37,8 +52,15 @@ Result<std::unique_ptr<EngineView>> EngineView::create(Engine& engine, HWND pare
   view->apply_settings();
   if (auto added = view->add_scripts(spec.initialization_scripts); !added) return added.error();
   view->connect_events();
-  view->navigate(url);
   return view;
+}
+
+// "Other methods which should affect the new web contents like
+// add_WebResourceRequested have to be called after setting NewWindow."
+bool EngineView::open_as(ICoreWebView2NewWindowRequestedEventArgs* request) {
+  if (FAILED(request->put_NewWindow(view_.get()))) return false;
+  serve_private_schemes();
+  return true;
 }
 
 EngineView::~EngineView() {
@@ -147,6 +169,10 @@ void EngineView::connect_events() {
                                })
                                .get(),
                            &token);
+}
+
+void EngineView::serve_private_schemes() {
+  EventRegistrationToken token;
   view_->add_WebResourceRequested(
       make_callback<ICoreWebView2WebResourceRequestedEventHandler>(
           IID_ICoreWebView2WebResourceRequestedEventHandler,
@@ -223,16 +249,24 @@ HRESULT EngineView::on_navigation_completed(ICoreWebView2NavigationCompletedEven
   return S_OK;
 }
 
-// Allowed: the engine opens its own window for the page, which keeps its
-// opener. Denied: handled, with no window, so the page's call gets none.
+// Allowed: a window of the shell's own (popup_window.h), which keeps its
+// opener. Refused, and every request without a user's gesture, which
+// Linux's engine refuses by itself and this one does not ("The Microsoft
+// Edge popup blocker is disabled for WebView"): handled with no window. The
+// page then gets a window object that never loads; the engine has no way to
+// give it null.
 HRESULT EngineView::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
   LPWSTR raw = nullptr;
   args->get_Uri(&raw);
   std::string url = take_engine_string(raw);
   if (url.empty()) url = "about:blank";
-  if (on_new_window_ && on_new_window_(url) != NewWindowResponse::Allow) {
+  BOOL gesture = FALSE;
+  args->get_IsUserInitiated(&gesture);
+  if (!gesture || (on_new_window_ && on_new_window_(url) != NewWindowResponse::Allow)) {
     args->put_Handled(TRUE);
+    return S_OK;
   }
+  popups_.open(args, url);
   return S_OK;
 }
 
@@ -270,6 +304,18 @@ std::string EngineView::address() const {
 
 void EngineView::resize(RECT bounds) {
   if (controller_) controller_->put_Bounds(bounds);
+}
+
+void EngineView::focus() {
+  if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+}
+
+void EngineView::parent_moved() {
+  if (controller_) controller_->NotifyParentWindowPositionChanged();
+}
+
+void EngineView::set_visible(bool visible) {
+  if (controller_) controller_->put_IsVisible(visible ? TRUE : FALSE);
 }
 
 }  // namespace shell::webview2

@@ -17,26 +17,47 @@
 
 namespace shell::webview2 {
 
+class PopupWindows;
+
 class EngineView final : private LoadView {
  public:
   // Serves the message loop until the view exists inside `parent`; it has
-  // then begun to load `url`. `engine` must outlive the view.
+  // then begun to load `url`. Its pages' pop-ups go to `popups`. `engine`
+  // and `popups` must outlive the view.
   static Result<std::unique_ptr<EngineView>> create(Engine& engine, HWND parent,
                                                     const WindowSpec& spec, const std::string& url,
-                                                    ResourceServices services);
+                                                    ResourceServices services,
+                                                    PopupWindows& popups);
+  // The same view, never navigated, for a page's new window: open_as hands
+  // it to the engine's request.
+  static Result<std::unique_ptr<EngineView>> prepare(Engine& engine, HWND parent,
+                                                     const WindowSpec& spec,
+                                                     ResourceServices services,
+                                                     PopupWindows& popups);
   EngineView(const EngineView&) = delete;
   EngineView& operator=(const EngineView&) = delete;
   ~EngineView() override;
 
+  // The page's new window is this view; false if the engine refused it.
+  bool open_as(ICoreWebView2NewWindowRequestedEventArgs* request);
+  ICoreWebView2* core() const { return view_.get(); }
   void navigate(const std::string& url) override;
   void resize(RECT bounds);
+  // The window's keyboard focus goes on into the page.
+  void focus();
+  // The window moved: the engine places its own pop-ups (lists, pickers) from it.
+  void parent_moved();
+  // Hidden while the window is minimized.
+  void set_visible(bool visible);
 
  private:
-  EngineView(Engine& engine, const WindowSpec& spec, ResourceServices services);
+  EngineView(Engine& engine, const WindowSpec& spec, ResourceServices services,
+             PopupWindows& popups);
   Result<void> attach(HWND parent);
   void apply_settings();
   Result<void> add_scripts(const std::vector<std::string>& sources);
   void connect_events();
+  void serve_private_schemes();
   void show_html(const std::string& html) override;
   std::string address() const override;
 
@@ -50,6 +71,7 @@ class EngineView final : private LoadView {
   const NavigationHandler on_navigation_;
   const NewWindowHandler on_new_window_;
   const ResourceServices services_;
+  PopupWindows& popups_;
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> view_;
   std::unique_ptr<PageLoads> loads_;

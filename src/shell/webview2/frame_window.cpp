@@ -99,6 +99,10 @@ std::string FrameWindow::title() const {
   return windows::to_utf8(text).value_or(std::string());
 }
 
+void FrameWindow::set_title(const std::string& title) {
+  if (const auto wide = windows::to_wide(title)) SetWindowTextW(hwnd_, wide->c_str());
+}
+
 RECT FrameWindow::client_rect() const {
   RECT client{};
   GetClientRect(hwnd_, &client);
@@ -106,9 +110,14 @@ RECT FrameWindow::client_rect() const {
 }
 
 void FrameWindow::set_icon(const Image& icon) {
+  icon_ = icon;
+  apply_icon(GetDpiForWindow(hwnd_));
+}
+
+void FrameWindow::apply_icon(UINT dpi) {
   // The window keeps using the old icons until the new ones are in place.
-  IconPtr big = make_icon(icon, window_icon_size(WindowIconKind::Big));
-  IconPtr small = make_icon(icon, window_icon_size(WindowIconKind::Small));
+  IconPtr big = make_icon(icon_, window_icon_size(WindowIconKind::Big, dpi));
+  IconPtr small = make_icon(icon_, window_icon_size(WindowIconKind::Small, dpi));
   if (big) SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
   if (small) SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
   if (big) big_icon_ = std::move(big);
@@ -139,8 +148,20 @@ LRESULT FrameWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (!events_.close_requested()) DestroyWindow(hwnd_);
       return 0;
     case WM_SIZE:
+      // A minimized window's view is hidden, so that the engine can save its work.
+      events_.shown(wparam != SIZE_MINIMIZED);
       if (wparam != SIZE_MINIMIZED) events_.client_resized(client_rect());
       return 0;
+    case WM_SETFOCUS:
+      // Also at every activation: the default handling of WM_ACTIVATE gives
+      // the focus to the frame, which hands it on to the view.
+      events_.focused();
+      return 0;
+    case WM_MOVE:
+    case WM_MOVING:
+      // WM_WINDOWPOSCHANGED's default handling sends WM_MOVE.
+      events_.moved();
+      break;
     case WM_DPICHANGED: {
       // Same logical size on the new monitor, where the system suggests.
       const auto* suggested = reinterpret_cast<const RECT*>(lparam);
@@ -149,6 +170,7 @@ LRESULT FrameWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
                      : outer_size(HIWORD(wparam));
       SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, outer.cx, outer.cy,
                    SWP_NOZORDER | SWP_NOACTIVATE);
+      apply_icon(HIWORD(wparam));
       return 0;
     }
     case WM_SYSCOMMAND:

@@ -22,6 +22,12 @@ class FrameEvents {
   virtual bool close_requested() = 0;
   // The client area has a new size, in physical pixels.
   virtual void client_resized(RECT client) = 0;
+  // The window was minimized (false) or is on the screen again (true).
+  virtual void shown(bool visible) = 0;
+  // The window has the keyboard focus: at activation, and whenever it gets it back.
+  virtual void focused() = 0;
+  // The window moved on the screen.
+  virtual void moved() = 0;
   // The window is being destroyed; nothing of it may be used afterwards.
   virtual void destroyed() = 0;
 };
@@ -38,9 +44,12 @@ class FrameWindow {
 
   HWND hwnd() const { return hwnd_; }
   std::string title() const;
+  // Text that is not UTF-8 leaves the title as it is.
+  void set_title(const std::string& title);
   RECT client_rect() const;
-  // `icon` has passed check_icon.
+  // `icon` has passed check_icon. Its sizes follow the window's DPI.
   void set_icon(const Image& icon);
+  const Image& icon() const { return icon_; }
   // As the title-bar button does: the close request goes to FrameEvents.
   void close();
 
@@ -50,12 +59,15 @@ class FrameWindow {
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   // The outer size that gives the logical client size at `dpi`.
   SIZE outer_size(UINT dpi) const;
+  // Both icons built from icon_ for `dpi`.
+  void apply_icon(UINT dpi);
 
   FrameEvents& events_;
   const LogicalSize inner_size_;
   const bool resizable_;
   const DWORD style_;
   HWND hwnd_ = nullptr;
+  Image icon_;  // kept to build the icons again when the DPI changes
   IconPtr big_icon_;
   IconPtr small_icon_;
 };

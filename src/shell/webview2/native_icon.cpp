@@ -128,11 +128,11 @@ BitmapPtr mask_bitmap(const std::vector<std::uint8_t>& bgra, LONG width, LONG he
 
 }  // namespace
 
-SIZE window_icon_size(WindowIconKind kind) {
+SIZE window_icon_size(WindowIconKind kind, UINT dpi) {
   if (kind == WindowIconKind::Big) {
-    return {GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)};
+    return {GetSystemMetricsForDpi(SM_CXICON, dpi), GetSystemMetricsForDpi(SM_CYICON, dpi)};
   }
-  return {GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)};
+  return {GetSystemMetricsForDpi(SM_CXSMICON, dpi), GetSystemMetricsForDpi(SM_CYSMICON, dpi)};
 }
 
 IconPtr make_icon(const Image& image, SIZE size) {

@@ -18,8 +18,8 @@ using IconPtr = std::unique_ptr<std::remove_pointer_t<HICON>, IconDestroyer>;
 // The two icons a window carries (WM_SETICON's ICON_BIG and ICON_SMALL).
 enum class WindowIconKind { Big, Small };
 
-// The size the system draws that kind of window icon at.
-SIZE window_icon_size(WindowIconKind kind);
+// The size the system draws that kind of window icon at, on a monitor of `dpi`.
+SIZE window_icon_size(WindowIconKind kind, UINT dpi);
 
 // An icon of exactly `size` pixels showing `image` scaled to fit, its
 // proportions kept and centred, the margins transparent. `image` must have

@@ -12,9 +12,15 @@ Result<std::unique_ptr<ShellWindow>> ShellWindow::create(const WindowSpec& spec,
   if (!frame) return frame.error();
   window->frame_ = std::move(frame).value();
   if (engine != nullptr) {
-    auto view = EngineView::create(*engine, window->frame_->hwnd(), spec, url, std::move(services));
+    auto popups = PopupWindows::create(*engine, spec, services, *window->frame_);
+    if (!popups) return popups.error();
+    window->popups_ = std::move(popups).value();
+    auto view = EngineView::create(*engine, window->frame_->hwnd(), spec, url, std::move(services),
+                                   *window->popups_);
     if (!view) return view.error();
     window->view_ = std::move(view).value();
+    // The frame took the focus before its view existed.
+    if (GetFocus() == window->frame_->hwnd()) window->view_->focus();
   }
   return window;
 }
@@ -27,8 +33,22 @@ void ShellWindow::client_resized(RECT client) {
   if (view_) view_->resize(client);
 }
 
+void ShellWindow::shown(bool visible) {
+  if (view_) view_->set_visible(visible);
+}
+
+void ShellWindow::focused() {
+  if (view_) view_->focus();
+}
+
+void ShellWindow::moved() {
+  if (view_) view_->parent_moved();
+}
+
 void ShellWindow::destroyed() {
   view_.reset();
+  // The pop-ups go with the window whose pages opened them.
+  popups_.reset();
   observer_.destroyed(label_);
 }
 

@@ -8,6 +8,7 @@
 #include "shell/runtime/backend.h"
 #include "shell/webview2/engine_view.h"
 #include "shell/webview2/frame_window.h"
+#include "shell/webview2/popup_window.h"
 
 namespace shell::webview2 {
 
@@ -32,11 +33,15 @@ class ShellWindow final : public NativeWindow, private FrameEvents {
 
   bool close_requested() override { return observer_.close_requested(label_); }
   void client_resized(RECT client) override;
+  void shown(bool visible) override;
+  void focused() override;
+  void moved() override;
   void destroyed() override;
 
   const std::string label_;
   WindowObserver& observer_;
   std::unique_ptr<FrameWindow> frame_;
+  std::unique_ptr<PopupWindows> popups_;  // before the view, which opens them
   std::unique_ptr<EngineView> view_;
 };
 

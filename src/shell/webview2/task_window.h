@@ -20,7 +20,9 @@ class TaskWindow {
   ~TaskWindow();
 
   // Any thread. Runs `task` from the main thread's message loop, never
-  // inline. A task that cannot be posted any more is destroyed unrun.
+  // inline. A task that cannot be posted (the window is gone, or its queue
+  // is full) is destroyed unrun on the calling thread: what it holds must be
+  // safe to destroy there.
   void post(std::function<void()> task);
 
  private:

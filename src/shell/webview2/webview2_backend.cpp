@@ -37,7 +37,7 @@ Result<std::unique_ptr<NativeWindow>> Webview2Backend::create_window(const Windo
   }
   auto window = ShellWindow::create(spec, url, context_.default_window_icon, engine_.get(),
                                     {assets_, host_, spec.label}, observer);
-  if (!window) return window.error();
+  if (!window) return engine_ ? engine_failed(window.error()) : window.error();
   return std::unique_ptr<NativeWindow>(std::move(window).value());
 }
 
@@ -49,11 +49,21 @@ void Webview2Backend::post(std::function<void()> task) {
 // to the loop. If no thread can be had, the answer is dropped: not OK.
 void Webview2Backend::show_dialog(const MessageDialog& dialog,
                                   std::function<void(bool ok)> answered) {
-  static_cast<void>(
-      spawn_detached([dialog, answered = std::move(answered), tasks = tasks_.get()]() mutable {
-        const bool ok = show_message_box(dialog);
-        tasks->post([answered = std::move(answered), ok] { answered(ok); });
-      }));
+  const std::uint64_t number = ++last_dialog_;
+  pending_answers_.emplace(number, std::move(answered));
+  const bool started = spawn_detached([this, dialog, number, tasks = tasks_.get()] {
+    const bool ok = show_message_box(dialog);
+    tasks->post([this, number, ok] { answer_dialog(number, ok); });
+  });
+  if (!started) pending_answers_.erase(number);
+}
+
+void Webview2Backend::answer_dialog(std::uint64_t number, bool ok) {
+  const auto found = pending_answers_.find(number);
+  if (found == pending_answers_.end()) return;
+  const auto answered = std::move(found->second);
+  pending_answers_.erase(found);
+  answered(ok);
 }
 
 void Webview2Backend::run() {

@@ -2,7 +2,9 @@
 // by every view, and shell windows built on it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -34,6 +36,7 @@ class Webview2Backend final : public Backend {
  private:
   Webview2Backend(Context context, BackendHost& host, Views views,
                   std::unique_ptr<TaskWindow> tasks);
+  void answer_dialog(std::uint64_t number, bool ok);
 
   const Context context_;
   AssetServer assets_{context_.assets};  // answers every view's packaged pages
@@ -43,6 +46,12 @@ class Webview2Backend final : public Backend {
   // Started with the first window, so that a missing runtime is reported
   // when the window is built.
   std::unique_ptr<Engine> engine_;
+  // The answers of the boxes still up, by number. They never leave the main
+  // thread: a box's thread sends back only its number and the answer, so an
+  // answer that cannot be posted is not destroyed, nor called, on that thread;
+  // it goes with the backend, on the main thread.
+  std::map<std::uint64_t, std::function<void(bool ok)>> pending_answers_;
+  std::uint64_t last_dialog_ = 0;
 };
 
 }  // namespace shell::webview2
