@@ -330,15 +330,20 @@ class EngineGlueTest(GlueTestCase):
                     self.assertEqual(report["page_gets"], "a window that never loads")
 
     def test_render_process_end_reloads_the_page_other_ends_do_not(self):
-        before = len(self.session.navigations())
+        before = self.session.navigations()
+        page = [n for n in before if n["success"]][-1]["uri"]
         for kind in ("gpu_exited", "utility_exited", "frame_render_exited", "render_exited"):
             self.stand_in.call("process_failed", kind=kind)
+        # The shell's error page stands in for the page, which is loaded again
+        # at its address at once, as on Linux.
         reloads = self.expect_within(
-            lambda: [n for n in self.session.navigations()[before:] if n["cause"] == "Reload"],
-            30, "the page to be reloaded")
-        # One reload, for the render process; the other kinds left the page alone.
-        self.assertEqual(len(reloads), 1)
+            lambda: [n for n in self.session.navigations()[len(before):] if n["uri"] == page],
+            30, "the page to be loaded again")
+        after = self.session.navigations()[len(before):]
+        # Once, for the render process; the other kinds left the page alone.
+        self.assertEqual(len(reloads), 1, after)
         self.assertTrue(reloads[0]["success"])
+        self.assertEqual([n["cause"] for n in after if n["uri"] != page], ["NavigateToString"])
 
     @gap
     def test_gap_answer_headers_are_newline_delimited(self):
