@@ -32,9 +32,6 @@ BRIDGE = "vanu-ipc://localhost/"
 
 # Behaviours the backend gets wrong today, by test name.
 KNOWN_GAPS = {
-    "test_gap_answer_headers_are_newline_delimited",
-    "test_gap_remote_page_cannot_frame_a_packaged_page",
-    "test_gap_redirect_is_logged_once",
     "test_gap_browser_process_end_is_recovered",
 }
 
@@ -258,8 +255,8 @@ class EngineGlueTest(GlueTestCase):
     def test_bridge_refuses_what_the_packaged_pages_did_not_send(self):
         cases = [  # what, origin, method, command
             ("a remote page's fetch", "https://remote.example", "POST", "log_msg"),
-            ("a request without an origin", None, "POST", "log_msg"),
             ("a GET, as an image or frame sends", LOCAL_ORIGIN, "GET", "log_msg"),
+            ("a GET without an origin, as a link sends", None, "GET", "log_msg"),
         ]
         for what, origin, method, command in cases:
             with self.subTest(what):
@@ -275,6 +272,17 @@ class EngineGlueTest(GlueTestCase):
         unknown = self.stand_in.bridge("no_such_command", body={})["response"]
         self.assertEqual(unknown["status"], 400)
         self.assertIn(b"no_such_command", body_of(unknown))
+
+    def test_a_post_whose_origin_header_is_not_there_yet_is_the_packaged_pages(self):
+        # The request "may be missing some headers that are added by network
+        # stack at a later time"; the scheme's one allowed origin, which the
+        # engine enforces, and "POST requests always contain an Origin header"
+        # vouch for it.
+        message = "glue bridge call without its Origin header"
+        answer = self.stand_in.bridge("log_msg", origin=None, body={"msg": message})
+        self.assertEqual(answer["response"]["status"], 200)
+        self.assertTrue(answer["content_read"])
+        wait_until(lambda: message in self.session.log(), 30, "the message in the log")
 
     def test_preflight_passes_for_the_packaged_pages_only(self):
         for origin, status in ((LOCAL_ORIGIN, 204), ("https://remote.example", 403)):
@@ -322,15 +330,20 @@ class EngineGlueTest(GlueTestCase):
                     self.assertEqual(report["page_gets"], "a window that never loads")
 
     def test_render_process_end_reloads_the_page_other_ends_do_not(self):
-        before = len(self.session.navigations())
+        before = self.session.navigations()
+        page = [n for n in before if n["success"]][-1]["uri"]
         for kind in ("gpu_exited", "utility_exited", "frame_render_exited", "render_exited"):
             self.stand_in.call("process_failed", kind=kind)
+        # The shell's error page stands in for the page, which is loaded again
+        # at its address at once, as on Linux.
         reloads = self.expect_within(
-            lambda: [n for n in self.session.navigations()[before:] if n["cause"] == "Reload"],
-            30, "the page to be reloaded")
-        # One reload, for the render process; the other kinds left the page alone.
-        self.assertEqual(len(reloads), 1)
+            lambda: [n for n in self.session.navigations()[len(before):] if n["uri"] == page],
+            30, "the page to be loaded again")
+        after = self.session.navigations()[len(before):]
+        # Once, for the render process; the other kinds left the page alone.
+        self.assertEqual(len(reloads), 1, after)
         self.assertTrue(reloads[0]["success"])
+        self.assertEqual([n["cause"] for n in after if n["uri"] != page], ["NavigateToString"])
 
     @gap
     def test_gap_answer_headers_are_newline_delimited(self):

@@ -89,6 +89,18 @@ HRESULT View::Navigate(LPCWSTR uri) {
   return S_OK;
 }
 
+// The document has no address of its own: it starts as "about:blank", the
+// origin the reference gives it, and touches no handler of the app's schemes.
+HRESULT View::NavigateToString(LPCWSTR html) {
+  check_thread("ICoreWebView2::NavigateToString");
+  if (closed_) return kClosed;
+  if (html == nullptr) return E_INVALIDARG;
+  post_to_ui([self = Ref<View>::hold(this)] {
+    self->start(L"about:blank", {}, false, "NavigateToString", nullptr);
+  });
+  return S_OK;
+}
+
 HRESULT View::Reload() {
   check_thread("ICoreWebView2::Reload");
   if (closed_) return kClosed;

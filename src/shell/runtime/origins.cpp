@@ -11,4 +11,29 @@ bool may_come_from_local_page(std::string_view method, const std::optional<std::
   return method == "POST" && origin == kLocalOrigin;
 }
 
+std::optional<std::string> origin_vouched_by_registration(std::string_view method,
+                                                          std::optional<std::string> header) {
+  if (!header && method == "POST") return std::string(kLocalOrigin);
+  return header;
+}
+
+namespace {
+
+bool is_packaged(std::string_view address) {
+  const std::string prefix = std::string(kAssetScheme) + ":";
+  if (address.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    const char c = address[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != prefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool packaged_page_may_load(std::string_view target, std::string_view top_document,
+                            bool sent_by_shell) {
+  return !is_packaged(target) || sent_by_shell || is_packaged(top_document);
+}
+
 }  // namespace shell

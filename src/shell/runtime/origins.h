@@ -22,4 +22,19 @@ std::string asset_url(std::string_view path);
 // own origin.
 bool may_come_from_local_page(std::string_view method, const std::optional<std::string>& origin);
 
+// The origin of a bridge request whose engine enforces the scheme's allowed
+// origins itself, as the Windows engine does for a registered scheme: it
+// refuses a request whose Origin is not the packaged pages', and a POST always
+// carries one, but the header may be added after the request is reported. So
+// a POST that arrives without it came from the packaged pages.
+std::optional<std::string> origin_vouched_by_registration(std::string_view method,
+                                                          std::optional<std::string> header);
+
+// Whether a document may load at `target`: a packaged page (which runs with the
+// bridge's origin) only where the packaged pages are already the top document,
+// or where the shell itself sent the view; a remote page can neither open nor
+// frame one. Any other address may.
+bool packaged_page_may_load(std::string_view target, std::string_view top_document,
+                            bool sent_by_shell);
+
 }  // namespace shell

@@ -201,6 +201,15 @@ HRESULT EngineView::on_navigation_starting(ICoreWebView2NavigationStartingEventA
   const std::string url = uri_of(args);
   UINT64 id = 0;
   args->get_NavigationId(&id);
+  // The engine lets any page open or frame a registered scheme's pages; a
+  // packaged page runs with the bridge's origin, so only the packaged pages and
+  // the shell may open one. Refused before the policy, as an engine refusal.
+  const bool sent_by_shell = top_level && url == sent_by_shell_;
+  if (top_level) sent_by_shell_.clear();
+  if (!packaged_page_may_load(url, address(), sent_by_shell)) {
+    args->put_Cancel(TRUE);
+    return S_OK;
+  }
   // The shell's own error page is no navigation of the page's.
   if (top_level && loads_->is_error_page_start(url)) {
     loads_->navigation_starting(id, url);
@@ -275,7 +284,10 @@ HRESULT EngineView::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args)
 }
 
 void EngineView::navigate(const std::string& url) {
-  if (const auto wide = windows::to_wide(url)) view_->Navigate(wide->c_str());
+  const auto wide = windows::to_wide(url);
+  if (!wide) return;
+  sent_by_shell_ = url;
+  view_->Navigate(wide->c_str());
 }
 
 // NavigateToString's document has the origin about:blank, never the

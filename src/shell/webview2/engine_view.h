@@ -75,6 +75,8 @@ class EngineView final : private LoadView {
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> view_;
   std::unique_ptr<PageLoads> loads_;
+  // The address the shell last sent the view to, until its navigation starts.
+  std::string sent_by_shell_;
 };
 
 }  // namespace shell::webview2

@@ -18,9 +18,11 @@ namespace {
 
 constexpr ULONG kReadChunk = 64 * 1024;
 
+// The raw header text CreateWebResourceResponse takes: one header a line,
+// lines delimited by newline.
 std::wstring header_lines(const HttpHeaders& headers) {
   std::string lines;
-  for (const auto& [name, value] : headers) lines += name + ": " + value + "\r\n";
+  for (const auto& [name, value] : headers) lines += name + ": " + value + "\n";
   return windows::to_wide(lines).value_or(std::wstring());
 }
 
@@ -83,11 +85,14 @@ void answer_bridge(ICoreWebView2Environment* environment,
                    ICoreWebView2WebResourceRequestedEventArgs* args,
                    ICoreWebView2WebResourceRequest* request, const std::string& uri,
                    const ResourceServices& services) {
-  LPWSTR method = nullptr;
-  request->get_Method(&method);
+  LPWSTR raw_method = nullptr;
+  request->get_Method(&raw_method);
+  const std::string method = take_engine_string(raw_method);
+  // The bridge's scheme is registered with the packaged pages' origin as its
+  // one allowed origin, which the engine enforces before this event.
   BridgeRequest call{
-      .method = take_engine_string(method),
-      .origin = header(request, L"Origin"),
+      .method = method,
+      .origin = origin_vouched_by_registration(method, header(request, L"Origin")),
       .url = uri,
       .window_label = services.window_label,
       .read_body =

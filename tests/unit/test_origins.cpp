@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "shell/runtime/origins.h"
+
+namespace shell {
+namespace {
+
+TEST(Origins, ARegisteredSchemeVouchesForAPostWithoutItsOriginHeader) {
+  struct Case {
+    const char* method;
+    std::optional<std::string> header;
+    std::optional<std::string> origin;
+  };
+  const Case cases[] = {
+      {"POST", std::nullopt, "vanu://localhost"},
+      {"POST", "vanu://localhost", "vanu://localhost"},
+      // A header that is there is the engine's word, whatever it says.
+      {"POST", "https://remote.example", "https://remote.example"},
+      {"POST", "null", "null"},
+      // Only a POST always carries an Origin: a link or an image sends none.
+      {"GET", std::nullopt, std::nullopt},
+      {"OPTIONS", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto origin = origin_vouched_by_registration(c.method, c.header);
+    EXPECT_EQ(origin, c.origin) << c.method << " " << c.header.value_or("(none)");
+    EXPECT_EQ(may_come_from_local_page(c.method, origin),
+              std::string(c.method) == "POST" && c.origin == kLocalOrigin);
+  }
+}
+
+TEST(Origins, OnlyThePackagedPagesOrTheShellOpenAPackagedPage) {
+  struct Case {
+    const char* target;
+    const char* top;
+    bool sent_by_shell;
+    bool may;
+  };
+  const Case cases[] = {
+      {"vanu://localhost/splash.html", "about:blank", true, true},  // the first page
+      {"vanu://localhost/toolbar.html", "vanu://localhost/index.html", false, true},
+      {"vanu://localhost/toolbar.html", "https://h5.vanu.app/exeIndex.php", false, false},
+      {"VANU://localhost/error.html", "http://127.0.0.1:47801/", false, false},
+      {"vanu://localhost/error.html", "about:blank", false, false},
+      {"vanu://localhost/error.html", "", false, false},
+      {"vanu://localhost/splash.html", "https://h5.vanu.app/exeIndex.php", true, true},
+      // Remote pages go where they like; the packaged pages may leave.
+      {"https://h5.vanu.app/exeIndex.php", "vanu://localhost/splash.html", false, true},
+      {"https://other.example/", "https://h5.vanu.app/exeIndex.php", false, true},
+      {"vanu-ipc://localhost/log_msg", "https://h5.vanu.app/", false, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(packaged_page_may_load(c.target, c.top, c.sent_by_shell), c.may)
+        << c.target << " in " << c.top;
+  }
+}
+
+}  // namespace
+}  // namespace shell
