@@ -35,7 +35,6 @@ KNOWN_GAPS = {
     "test_gap_answer_headers_are_newline_delimited",
     "test_gap_remote_page_cannot_frame_a_packaged_page",
     "test_gap_redirect_is_logged_once",
-    "test_gap_browser_process_end_is_recovered",
 }
 
 
