@@ -114,8 +114,7 @@ void Engine::browser_ended(const void* owner, std::function<Result<void>()> rebu
 
 void Engine::restart() {
   restart_posted_ = false;
-  auto rebuilds = std::move(rebuilds_);
-  rebuilds_.clear();
+  if (given_up_) return;
   if (restarted_at_ && Clock::now() - *restarted_at_ < kSettled) {
     given_up_ = true;
     engine_failed(Error{"the browser process ended again right after a restart"});
@@ -129,8 +128,10 @@ void Engine::restart() {
   }
   environment_ = std::move(environment).value();
   restarted_at_ = Clock::now();
-  for (auto& [owner, rebuild] : rebuilds) {
-    if (auto rebuilt = rebuild(); !rebuilt) {
+  // One at a time: an owner may go while another's view is being built.
+  while (!rebuilds_.empty()) {
+    const auto next = rebuilds_.extract(rebuilds_.begin());
+    if (auto rebuilt = next.mapped()(); !rebuilt) {
       given_up_ = true;
       engine_failed(rebuilt.error());
       return;

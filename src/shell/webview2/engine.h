@@ -1,7 +1,7 @@
-// The browser engine shared by every view of the application: started once,
-// when the first window is built, with the per-user data folder, the engine's
-// start arguments and the private schemes. A missing runtime is reported to
-// the user here, in the shell's own dialog.
+// The browser engine shared by every view of the application: started when
+// the first window is built, and again if its browser process ends, with the
+// per-user data folder, the engine's start arguments and the private schemes.
+// A missing runtime is reported to the user here, in the shell's own dialog.
 #pragma once
 
 #include <WebView2.h>
