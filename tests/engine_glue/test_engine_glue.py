@@ -31,9 +31,7 @@ LOCAL_ORIGIN = "vanu://localhost"
 BRIDGE = "vanu-ipc://localhost/"
 
 # Behaviours the backend gets wrong today, by test name.
-KNOWN_GAPS = {
-    "test_gap_browser_process_end_is_recovered",
-}
+KNOWN_GAPS = set()
 
 
 def gap(test):

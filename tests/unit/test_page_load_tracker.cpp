@@ -25,7 +25,16 @@ constexpr char kBlank[] = "about:blank";
 
 // One event of the engine, or of the system, as the backend feeds it.
 struct Event {
-  enum class Kind { Started, Committed, Failed, Finished, EngineEnded, NetworkBack, RetryDue };
+  enum class Kind {
+    Started,
+    Committed,
+    Failed,
+    Finished,
+    EngineEnded,
+    ViewLost,
+    NetworkBack,
+    RetryDue
+  };
   Kind kind;
   NavigationId id;
   std::string url;
@@ -47,6 +56,9 @@ Event finished(NavigationId id) {
 }
 Event engine_ended(std::string view_url, std::chrono::seconds at) {
   return {Event::Kind::EngineEnded, std::nullopt, std::move(view_url), LoadFailureKind::Failed, at};
+}
+Event view_lost(std::string view_url) {
+  return {Event::Kind::ViewLost, std::nullopt, std::move(view_url)};
 }
 Event network_back() {
   return {Event::Kind::NetworkBack, std::nullopt, ""};
@@ -116,6 +128,9 @@ std::vector<std::string> run(PageLoadTracker& tracker, const std::vector<Event>&
         break;
       case Event::Kind::EngineEnded:
         write_steps(tracker.engine_ended(event.url, "crashed", origin + event.at), out);
+        break;
+      case Event::Kind::ViewLost:
+        write_steps(tracker.view_lost(event.url), out);
         break;
       case Event::Kind::NetworkBack:
         write_steps(tracker.network_back(), out);
@@ -343,6 +358,30 @@ TEST(PageLoadTracker, WithoutATemplateTheEnginesOwnPageStays) {
                           engine_ended(kStart, 0s), network_back()}),
             (std::vector<std::string>{kStarted, kFinished}));
   EXPECT_FALSE(tracker.error_page_requested());
+}
+
+// The browser process ended: the view is gone, and a new one is to show what
+// this one stood for.
+TEST(PageLoadTracker, LostViewIsReplacedAtItsAddress) {
+  const std::vector<Event> failed_load =
+      joined({{started(1, kStart), failed(1, kUnreachable), finished(1)}, error_page_load(2)});
+  check({
+      {"the page shown",
+       {started(1, kStart), committed(1, kStart), finished(1), view_lost(kOther)},
+       {kStarted, kFinished, std::string("load ") + kOther}},
+      {"a load under way ends, and is loaded again",
+       {started(1, kStart), view_lost(kBlank)},
+       {kStarted, kFinished, std::string("load ") + kStart}},
+      {"the error page: its address, without its retry",
+       joined({failed_load, {view_lost(kBlank)}}),
+       {kStarted, std::string("error page unreachable ") + kStart + " retry 2000ms", kFinished,
+        "arm retry 2000ms", "cancel retry", std::string("load ") + kStart}},
+      {"the new view's loads are reported afresh",
+       joined({failed_load,
+               {view_lost(kBlank), started(1, kStart), committed(1, kStart), finished(1)}}),
+       {kStarted, std::string("error page unreachable ") + kStart + " retry 2000ms", kFinished,
+        "arm retry 2000ms", "cancel retry", std::string("load ") + kStart, kStarted, kFinished}},
+  });
 }
 
 }  // namespace

@@ -81,9 +81,7 @@ LoadSteps PageLoadTracker::finished(NavigationId id) {
 LoadSteps PageLoadTracker::engine_ended(const std::string& view_url, const std::string& detail,
                                         Clock::time_point now) {
   LoadSteps steps;
-  // The address to load again: the one the error page stands for, or the
-  // one under way, or the page shown.
-  std::string url = shown_ ? shown_->url : attempt_ ? attempt_->url : view_url;
+  std::string url = address_to_reload(view_url);
   // A load under way ends with the process; whatever the engine says of it
   // later is not reported again.
   if (attempt_) {
@@ -94,6 +92,19 @@ LoadSteps PageLoadTracker::engine_ended(const std::string& view_url, const std::
   if (template_) {
     show(recovery_.engine_ended(std::move(url), detail, now), steps);
   }
+  return steps;
+}
+
+LoadSteps PageLoadTracker::view_lost(const std::string& view_url) {
+  LoadSteps steps;
+  steps.load = address_to_reload(view_url);
+  if (attempt_) {
+    steps.reports.push_back(end_report());
+    attempt_.reset();
+  }
+  stop_retry(steps);
+  shown_.reset();
+  own_page_ = OwnPage::None;
   return steps;
 }
 
@@ -111,6 +122,10 @@ LoadSteps PageLoadTracker::retry_due() {
 
 PageLoadEvent PageLoadTracker::end_report() const {
   return {PageLoadEvent::Stage::Finished, attempt_->shown.value_or(attempt_->url)};
+}
+
+std::string PageLoadTracker::address_to_reload(const std::string& view_url) const {
+  return shown_ ? shown_->url : attempt_ ? attempt_->url : view_url;
 }
 
 bool PageLoadTracker::own_page_loading(NavigationId id) const {

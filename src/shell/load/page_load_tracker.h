@@ -61,6 +61,10 @@ class PageLoadTracker {
   // The engine's web process died under the page at `view_url`.
   LoadSteps engine_ended(const std::string& view_url, const std::string& detail,
                          Clock::time_point now);
+  // The view is gone with the engine's browser process, `view_url` in it: a
+  // load under way ends there, and `load` is the address the view that
+  // replaces it is to show.
+  LoadSteps view_lost(const std::string& view_url);
   // The system reports the network back.
   LoadSteps network_back();
   // The retry timer has fired.
@@ -81,6 +85,9 @@ class PageLoadTracker {
 
   // The end of the open attempt, as reported.
   PageLoadEvent end_report() const;
+  // The address to load again: the one the error page stands for, or the
+  // one under way, or the page shown.
+  std::string address_to_reload(const std::string& view_url) const;
   bool own_page_loading(NavigationId id) const;
   bool attempt_is(NavigationId id) const;
   void show(const ErrorPage& page, LoadSteps& steps);

@@ -18,6 +18,9 @@ constexpr wchar_t kBrowserArguments[] =
     L"--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection "
     L"--autoplay-policy=no-user-gesture-required";
 constexpr char kRuntimeMissing[] = "the WebView2 Runtime was not found";
+// A browser process that ends again this soon after a restart would only
+// end again: the engine is not started a third time.
+constexpr std::chrono::seconds kSettled{60};
 
 Result<std::wstring> user_data_folder(const std::string& identifier) {
   PWSTR base = nullptr;
@@ -67,7 +70,9 @@ Error engine_failed(Error failure) {
   return failure;
 }
 
-Result<std::unique_ptr<Engine>> Engine::start(const std::string& identifier) {
+namespace {
+
+Result<ComPtr<ICoreWebView2Environment>> create_environment(const std::string& identifier) {
   auto loader = EngineLoader::load();
   if (!loader) return engine_failed(loader.error());
   if (!loader.value().installed_runtime()) return runtime_missing();
@@ -87,7 +92,51 @@ Result<std::unique_ptr<Engine>> Engine::start(const std::string& identifier) {
   if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return runtime_missing();
   if (!waited) return engine_failed(waited.error());
   if (!outcome->value) return engine_failed(Error{"the WebView2 environment was not created"});
-  return std::unique_ptr<Engine>(new Engine(std::move(outcome->value)));
+  return std::move(outcome->value);
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Engine>> Engine::start(const std::string& identifier, TaskWindow& tasks) {
+  auto environment = create_environment(identifier);
+  if (!environment) return environment.error();
+  return std::unique_ptr<Engine>(new Engine(identifier, tasks, std::move(environment).value()));
+}
+
+void Engine::browser_ended(const void* owner, std::function<Result<void>()> rebuild) {
+  if (given_up_) return;
+  rebuilds_.insert_or_assign(owner, std::move(rebuild));
+  if (restart_posted_) return;
+  restart_posted_ = true;
+  // Off the engine's event: the views it is raised on go with the restart.
+  tasks_.post([this] { restart(); });
+}
+
+void Engine::restart() {
+  restart_posted_ = false;
+  if (given_up_) return;
+  if (restarted_at_ && Clock::now() - *restarted_at_ < kSettled) {
+    given_up_ = true;
+    engine_failed(Error{"the browser process ended again right after a restart"});
+    return;
+  }
+  // The dialog for a failed start is shown there.
+  auto environment = create_environment(identifier_);
+  if (!environment) {
+    given_up_ = true;
+    return;
+  }
+  environment_ = std::move(environment).value();
+  restarted_at_ = Clock::now();
+  // One at a time: an owner may go while another's view is being built.
+  while (!rebuilds_.empty()) {
+    const auto next = rebuilds_.extract(rebuilds_.begin());
+    if (auto rebuilt = next.mapped()(); !rebuilt) {
+      given_up_ = true;
+      engine_failed(rebuilt.error());
+      return;
+    }
+  }
 }
 
 }  // namespace shell::webview2

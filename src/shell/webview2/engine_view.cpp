@@ -31,9 +31,10 @@ Result<std::unique_ptr<EngineView>> EngineView::create(Engine& engine, HWND pare
                                                        const WindowSpec& spec,
                                                        const std::string& url,
                                                        ResourceServices services,
-                                                       PopupWindows& popups) {
+                                                       PopupWindows& popups, LostHandler lost) {
   auto view = prepare(engine, parent, spec, std::move(services), popups);
   if (!view) return view.error();
+  view.value()->lost_ = std::move(lost);
   view.value()->serve_private_schemes();
   view.value()->navigate(url);
   return view;
@@ -279,7 +280,8 @@ HRESULT EngineView::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args)
                                        IID_ICoreWebView2ProcessFailedEventArgs2)) {
     with_reason->get_Reason(&reason);
   }
-  loads_->process_failed(kind, reason);
+  const auto address = loads_->process_failed(kind, reason);
+  if (address && lost_) lost_(*address);
   return S_OK;
 }
 

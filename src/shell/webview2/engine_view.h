@@ -6,6 +6,7 @@
 #include <WebView2.h>
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,13 +22,17 @@ class PopupWindows;
 
 class EngineView final : private LoadView {
  public:
+  // Called, on the engine's event, when the browser process ended under the
+  // view, with the address it showed.
+  using LostHandler = std::function<void(const std::string& address)>;
+
   // Serves the message loop until the view exists inside `parent`; it has
   // then begun to load `url`. Its pages' pop-ups go to `popups`. `engine`
   // and `popups` must outlive the view.
   static Result<std::unique_ptr<EngineView>> create(Engine& engine, HWND parent,
                                                     const WindowSpec& spec, const std::string& url,
-                                                    ResourceServices services,
-                                                    PopupWindows& popups);
+                                                    ResourceServices services, PopupWindows& popups,
+                                                    LostHandler lost);
   // The same view, never navigated, for a page's new window: open_as hands
   // it to the engine's request.
   static Result<std::unique_ptr<EngineView>> prepare(Engine& engine, HWND parent,
@@ -72,6 +77,7 @@ class EngineView final : private LoadView {
   const NewWindowHandler on_new_window_;
   const ResourceServices services_;
   PopupWindows& popups_;
+  LostHandler lost_;
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> view_;
   std::unique_ptr<PageLoads> loads_;

@@ -69,13 +69,22 @@ void PageLoads::navigation_completed(UINT64 id, bool succeeded,
   carry_out(tracker_.finished(id));
 }
 
-// Only the page's own render process: the view survives it. Without the
-// browser process the view is gone for good.
-void PageLoads::process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind,
-                               COREWEBVIEW2_PROCESS_FAILED_REASON reason) {
-  if (kind != COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) return;
-  carry_out(tracker_.engine_ended(view_.address(), engine_end_text(end_reason(reason)),
-                                  PageLoadTracker::Clock::now()));
+// The page's own render process: the view survives it. Without the browser
+// process the view is gone for good; another one shows its page.
+std::optional<std::string> PageLoads::process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind,
+                                                     COREWEBVIEW2_PROCESS_FAILED_REASON reason) {
+  if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+    LoadSteps steps = tracker_.view_lost(view_.address());
+    std::optional<std::string> address = std::move(steps.load);
+    steps.load.reset();  // not in this view
+    carry_out(steps);
+    return address;
+  }
+  if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
+    carry_out(tracker_.engine_ended(view_.address(), engine_end_text(end_reason(reason)),
+                                    PageLoadTracker::Clock::now()));
+  }
+  return std::nullopt;
 }
 
 void PageLoads::network_back() {

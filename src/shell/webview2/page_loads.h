@@ -58,8 +58,10 @@ class PageLoads {
   void content_loading(UINT64 id, bool engine_error_page);
   void navigation_completed(UINT64 id, bool succeeded, COREWEBVIEW2_WEB_ERROR_STATUS status,
                             int http_status);
-  void process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind,
-                      COREWEBVIEW2_PROCESS_FAILED_REASON reason);
+  // With the browser process the view is gone: the address that the view
+  // replacing it is to show.
+  std::optional<std::string> process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind,
+                                            COREWEBVIEW2_PROCESS_FAILED_REASON reason);
   // The system reports the network back.
   void network_back();
 

@@ -7,22 +7,43 @@ Result<std::unique_ptr<ShellWindow>> ShellWindow::create(const WindowSpec& spec,
                                                          const Image& default_icon, Engine* engine,
                                                          ResourceServices services,
                                                          WindowObserver& observer) {
-  std::unique_ptr<ShellWindow> window(new ShellWindow(spec.label, observer));
+  std::unique_ptr<ShellWindow> window(new ShellWindow(spec, engine, std::move(services), observer));
+  window->start_url_ = url;
   auto frame = FrameWindow::create(spec, default_icon, *window);
   if (!frame) return frame.error();
   window->frame_ = std::move(frame).value();
   if (engine != nullptr) {
-    auto popups = PopupWindows::create(*engine, spec, services, *window->frame_);
-    if (!popups) return popups.error();
-    window->popups_ = std::move(popups).value();
-    auto view = EngineView::create(*engine, window->frame_->hwnd(), spec, url, std::move(services),
-                                   *window->popups_);
-    if (!view) return view.error();
-    window->view_ = std::move(view).value();
-    // The frame took the focus before its view existed.
-    if (GetFocus() == window->frame_->hwnd()) window->view_->focus();
+    if (auto attached = window->attach_view(url); !attached) return attached.error();
   }
   return window;
+}
+
+ShellWindow::~ShellWindow() {
+  if (engine_ != nullptr) engine_->forget(this);
+}
+
+Result<void> ShellWindow::attach_view(const std::string& url) {
+  view_.reset();
+  popups_.reset();
+  auto popups = PopupWindows::create(*engine_, spec_, services_, *frame_);
+  if (!popups) return popups.error();
+  popups_ = std::move(popups).value();
+  auto view = EngineView::create(*engine_, frame_->hwnd(), spec_, url, services_, *popups_,
+                                 [this](const std::string& address) { view_lost(address); });
+  if (!view) return view.error();
+  view_ = std::move(view).value();
+  const HWND frame = frame_->hwnd();
+  if (IsIconic(frame)) view_->set_visible(false);
+  // The frame took the focus before its view existed, or had it in the view
+  // that is gone.
+  if (GetFocus() == frame || GetActiveWindow() == frame) view_->focus();
+  return {};
+}
+
+// The pop-ups go with the views of the ended process.
+void ShellWindow::view_lost(const std::string& address) {
+  const std::string url = address.empty() ? start_url_ : address;
+  engine_->browser_ended(this, [this, url] { return attach_view(url); });
 }
 
 void ShellWindow::navigate(const std::string& url) {
@@ -46,6 +67,7 @@ void ShellWindow::moved() {
 }
 
 void ShellWindow::destroyed() {
+  if (engine_ != nullptr) engine_->forget(this);
   view_.reset();
   // The pop-ups go with the window whose pages opened them.
   popups_.reset();

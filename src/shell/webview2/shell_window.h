@@ -22,14 +22,28 @@ class ShellWindow final : public NativeWindow, private FrameEvents {
                                                      ResourceServices services,
                                                      WindowObserver& observer);
 
+  ShellWindow(const ShellWindow&) = delete;
+  ShellWindow& operator=(const ShellWindow&) = delete;
+  ~ShellWindow() override;
+
   std::string title() const override { return frame_->title(); }
   void navigate(const std::string& url) override;
   void set_icon(const Image& icon) override { frame_->set_icon(icon); }
   void close() override { frame_->close(); }
 
  private:
-  ShellWindow(std::string label, WindowObserver& observer)
-      : label_(std::move(label)), observer_(observer) {}
+  ShellWindow(const WindowSpec& spec, Engine* engine, ResourceServices services,
+              WindowObserver& observer)
+      : label_(spec.label),
+        observer_(observer),
+        engine_(engine),
+        spec_(spec),
+        services_(std::move(services)) {}
+
+  // A view (and pop-ups) of the engine's, loading `url`, in place of any
+  // before it, placed and focused as the frame is.
+  Result<void> attach_view(const std::string& url);
+  void view_lost(const std::string& address);
 
   bool close_requested() override { return observer_.close_requested(label_); }
   void client_resized(RECT client) override;
@@ -40,6 +54,10 @@ class ShellWindow final : public NativeWindow, private FrameEvents {
 
   const std::string label_;
   WindowObserver& observer_;
+  Engine* const engine_;
+  const WindowSpec spec_;
+  const ResourceServices services_;
+  std::string start_url_;  // shown again if a lost view cannot tell its own
   std::unique_ptr<FrameWindow> frame_;
   std::unique_ptr<PopupWindows> popups_;  // before the view, which opens them
   std::unique_ptr<EngineView> view_;

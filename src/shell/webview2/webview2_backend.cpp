@@ -31,7 +31,7 @@ Result<std::unique_ptr<NativeWindow>> Webview2Backend::create_window(const Windo
                                                                      const std::string& url,
                                                                      WindowObserver& observer) {
   if (views_ == Views::Engine && !engine_) {
-    auto engine = Engine::start(context_.config.identity.identifier);
+    auto engine = Engine::start(context_.config.identity.identifier, *tasks_);
     if (!engine) return engine.error();
     engine_ = std::move(engine).value();
   }
