@@ -48,7 +48,9 @@ ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
 DPI_2016 = "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}"
 # What a Windows machine has without anything installed.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "ole32.dll", "shell32.dll",
-               "shlwapi.dll", "advapi32.dll", "msvcrt.dll"}
+               "shlwapi.dll", "advapi32.dll", "msvcrt.dll",
+               # The IP helper: the network's return, for the error page's retries.
+               "iphlpapi.dll"}
 
 
 def align4(pos):
