@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build pkg-config clang-format
-  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libspng-dev nlohmann-json3-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libgstreamer1.0-dev libbrotli-dev libspng-dev
+  nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # fuzz targets: clang with libFuzzer and the sanitizers' runtimes (tools/fuzz.sh)
   clang libclang-rt-14-dev

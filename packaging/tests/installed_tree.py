@@ -18,6 +18,7 @@ from pathlib import Path
 # (None for what the build makes: the program, the compressed changelog).
 INSTALLED = {
     "bin/vanu": None,
+    "lib/vanu/gstreamer-1.0/libgstvanu.so": None,
     "share/applications/com.vanu.app.desktop": "packaging/linux/com.vanu.app.desktop",
     "share/metainfo/com.vanu.app.metainfo.xml": "packaging/linux/com.vanu.app.metainfo.xml",
     "share/icons/hicolor/32x32/apps/com.vanu.app.png": "icons/32x32.png",

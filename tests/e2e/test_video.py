@@ -118,22 +118,23 @@ class VideoTest(page_site.PageTestCase):
         self.assertRegex(user_agent, CHROMIUM_FAMILY)
         self.assertEqual(set(self.site.server.user_agents), {user_agent})
 
-    # The engine's own fault, kept here until it mends it (README, "Video"):
     # hls-marked is red for its first segment; its stream starts at ffmpeg's
-    # 1.4 s plus two B-frames at 30 frames/s, the player sets minus that as
-    # the buffers' timestamp offset, and the engine, which truncates sample
-    # times to nanoseconds, drops the first key frame as lying before 0, with
-    # the whole first segment; the player then skips to 2 s. Chromium shows
-    # it (tests/media/chromium.test.mjs). An engine that shows it makes this
-    # an unexpected success, which fails the run.
-    @unittest.expectedFailure
-    def test_the_first_frame_shown_is_the_videos_first(self):
+    # 1.4 s plus two B-frames at 30 frames/s and the player sets minus that as
+    # the buffers' timestamp offset. Left to itself the engine drops that
+    # first segment (its first key frame lands a fraction of a microsecond
+    # before 0) and, once the segment is kept, freezes on the frames that
+    # decode before 0: Chromium shows them all (tests/media/chromium.test.mjs).
+    def test_the_video_is_shown_from_its_first_frame_on(self):
         run = self.run_program(player_page("hls-marked"))
         start = run.probe("start", "vjs.html", timeout=90)["data"]
         self.assertLess(start["presentedMediaTime"], 0.1, start)
         red, green, blue = start["presentedColour"]
         self.assertGreater(red, 200, start)
         self.assertLess(max(green, blue), 60, start)
+        # On past the first segment: of 4 s at 30 frames/s, most shown (the
+        # frozen engine showed 9 to 16 and dropped the rest).
+        played = self.wait_played(run, 4.0)
+        self.assertGreater(played["frames"] - played["dropped"], 60, played)
         self.assertEqual(run.page_errors(), [])
 
     def test_the_players_own_full_screen_control_with_real_clicks_and_escape(self):

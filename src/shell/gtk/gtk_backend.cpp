@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "shell/gtk/icon_pixbuf.h"
+#include "shell/gtk/media_plugins.h"
 #include "shell/gtk/message_dialog.h"
 #include "shell/gtk/shell_window.h"
 #include "shell/runtime/callback_boundary.h"
@@ -10,6 +11,7 @@
 namespace shell {
 
 Result<std::unique_ptr<Backend>> create_backend(Context context, BackendHost& host) {
+  gtk::offer_media_plugins();
   // GTK names every window after the program: the Wayland app id and the X11
   // WM_CLASS. Desktops find the desktop entry, and with it the icon, by them.
   g_set_prgname(context.config.identity.identifier.c_str());

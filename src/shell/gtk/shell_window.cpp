@@ -5,6 +5,7 @@
 #include "shell/gtk/file_drop_guard.h"
 #include "shell/gtk/history_keys_script.h"
 #include "shell/gtk/icon_pixbuf.h"
+#include "shell/gtk/media_timestamps_script.h"
 #include "shell/gtk/site_permission_prompt.h"
 #include "shell/load/error_page.h"
 #include "shell/runtime/callback_boundary.h"
@@ -29,17 +30,20 @@ void add_script(WebKitUserContentManager* scripts, const std::string& source,
   webkit_user_content_manager_add_script(scripts, script.get());
 }
 
-// The window's scripts run in the page's world, in every frame, before the
-// document's own. The history keys' script keeps to a world of its own, out of
-// the page's sight and reach.
+std::string text_of(std::span<const std::uint8_t> bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
+// The engine's media repair and the window's scripts run in the page's world,
+// in every frame, before the document's own. The history keys' script keeps
+// to a world of its own, out of the page's sight and reach.
 GObjectPtr<WebKitUserContentManager> new_script_set(const std::vector<std::string>& sources) {
   GObjectPtr<WebKitUserContentManager> scripts(webkit_user_content_manager_new());
+  add_script(scripts.get(), text_of(embedded::media_timestamps_script()));
   for (const std::string& source : sources) {
     add_script(scripts.get(), source);
   }
-  const auto history_keys = embedded::history_keys_script();
-  add_script(scripts.get(), std::string(history_keys.begin(), history_keys.end()),
-             "vanu-history-keys");
+  add_script(scripts.get(), text_of(embedded::history_keys_script()), "vanu-history-keys");
   return scripts;
 }
 
