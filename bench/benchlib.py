@@ -69,6 +69,27 @@ def cpu_seconds(pids):
     return total / os.sysconf("SC_CLK_TCK")
 
 
+def busy_share(window=0.2):
+    """The share of all processors' time spent busy over `window` seconds."""
+    def sample():
+        with open("/proc/stat") as f:
+            fields = [int(v) for v in f.readline().split()[1:]]
+        return sum(fields), fields[3] + fields[4]  # total, idle + iowait
+    total0, idle0 = sample()
+    time.sleep(window)
+    total1, idle1 = sample()
+    return 1 - (idle1 - idle0) / max(1, total1 - total0)
+
+
+def wait_until_idle(threshold=0.15, timeout=15):
+    """Until the machine is idle again (what the previous run left, such as a
+    browser's shutdown or its cache writes, would slow the next one): at most
+    `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while busy_share() > threshold and time.monotonic() < deadline:
+        pass
+
+
 def start_display():
     number = 200 + os.getpid() % 300
     name = f":{number}"

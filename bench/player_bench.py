@@ -12,7 +12,7 @@ import sys
 import tempfile
 import time
 
-from benchlib import ENGINE_ENV, start_display
+from benchlib import ENGINE_ENV, start_display, wait_until_idle
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
@@ -93,6 +93,7 @@ class PlayerBench:
                 self.site.url(page)]
 
     def start(self, program, page, extra_env=None):
+        wait_until_idle()
         env = dict(self.env, **(extra_env or {}))
         return subprocess.Popen(self.command(program, page), env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, start_new_session=True)

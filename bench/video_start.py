@@ -11,7 +11,7 @@ first requestVideoFrameCallback (where the engine calls it back), with the
 first shown frame's media time and centre colour.
 Prints the median of the rounds for each program, and vanu / MiniBrowser.
 
-    bench/video_start.py [--build build] [--rounds 3] [--media hls-720p]
+    bench/video_start.py [--build build] [--rounds 7] [--media hls-720p]
 """
 
 import argparse
@@ -46,7 +46,7 @@ def ms(value):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--media", default="hls-720p")
     args = parser.parse_args()
 
