@@ -95,6 +95,10 @@ class PlayerBench:
     def start(self, program, page, extra_env=None):
         wait_until_idle()
         env = dict(self.env, **(extra_env or {}))
+        if program == "vanu":
+            # It chooses its renderer itself, as installed; MiniBrowser is
+            # given the one that costs least on this machine.
+            env.pop("WEBKIT_DISABLE_DMABUF_RENDERER", None)
         return subprocess.Popen(self.command(program, page), env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, start_new_session=True)
 

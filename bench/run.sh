@@ -30,5 +30,7 @@ echo "== the player page: how soon its video shows"
 /usr/bin/python3 bench/video_start.py --build build 2>/dev/null
 echo "== H.264 playback at 720p and 1080p: CPU and dropped frames"
 /usr/bin/python3 bench/video_playback.py --build build 2>/dev/null
+echo "== where 1080p playback's CPU goes"
+/usr/bin/python3 bench/video_profile.py --build build 2>/dev/null
 echo "== walking the test site"
 /usr/bin/python3 bench/soak.py --build build --minutes "$soak_minutes" 2>/dev/null

@@ -15,8 +15,8 @@ packages=(
   xvfb openbox xdotool x11-utils imagemagick
   # end-to-end tests
   python3 python3-pil openssl ca-certificates libnss3-tools
-  # benchmarks
-  python3-numpy python3-xlib
+  # benchmarks, and perf for where playback's CPU goes (bench/video_profile.py)
+  python3-numpy python3-xlib linux-perf
   # window tests: closing by the window manager, and a font for the Chinese title
   wmctrl fonts-wqy-zenhei
   # window tests: a desktop drag source

@@ -76,6 +76,36 @@ def end_process_group(process, grace=3.0):
             continue
 
 
+def descendants(pid):
+    """The pids of every process below `pid`, read from /proc."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(parent, []).append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def web_processes(pid):
+    def comm(child):
+        try:
+            with open(f"/proc/{child}/comm") as f:
+                return f.read().strip()
+        except OSError:
+            return ""
+    return [child for child in descendants(pid) if comm(child) == "WebKitWebProces"]
+
+
 def artifact_path(name):
     os.makedirs(ARTIFACTS, exist_ok=True)
     return os.path.join(ARTIFACTS, name)
@@ -287,6 +317,8 @@ class Program:
         child_env.update(ENGINE_ENV)
         child_env["HOME"] = home
         child_env.update(env or {})
+        # None in `env` takes a variable away.
+        child_env = {k: v for k, v in child_env.items() if v is not None}
         with open(self.stderr_path, "wb") as stderr, open(self.stdout_path, "wb") as stdout:
             self.process = subprocess.Popen(
                 [binary], env=child_env, cwd=home, stdin=subprocess.DEVNULL,

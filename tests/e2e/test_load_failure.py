@@ -54,36 +54,6 @@ def attempts(program, url):
     return page_lines(program).count(f"[page:finished] {url}")
 
 
-def descendants(pid):
-    """The pids of every process below `pid`, read from /proc."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                parent = int(f.read().rsplit(")", 1)[1].split()[1])
-        except (OSError, IndexError, ValueError):
-            continue
-        children.setdefault(parent, []).append(int(entry))
-    found, todo = [], [pid]
-    while todo:
-        for child in children.get(todo.pop(), []):
-            found.append(child)
-            todo.append(child)
-    return found
-
-
-def web_processes(pid):
-    def comm(child):
-        try:
-            with open(f"/proc/{child}/comm") as f:
-                return f.read().strip()
-        except OSError:
-            return ""
-    return [child for child in descendants(pid) if comm(child) == "WebKitWebProces"]
-
-
 def error_page_measures(image):
     """Whether a picture of the view shows the error page: its dark blue
     covers most of the view and its red retry button is there (the engine's
@@ -249,7 +219,7 @@ class InsecureSiteTest(LoadFailureTestCase):
 class EngineEndTest(LoadFailureTestCase):
 
     def kill_web_processes(self, program):
-        pids = harness.wait_until(lambda: web_processes(program.pid), PATIENCE,
+        pids = harness.wait_until(lambda: harness.web_processes(program.pid), PATIENCE,
                                   "the engine's web process")
         for pid in pids:
             os.kill(pid, signal.SIGKILL)
@@ -274,7 +244,7 @@ class EngineEndTest(LoadFailureTestCase):
         reload_took = time.monotonic() - reloaded
         beacons.wait_for(injected, times=2, timeout=PATIENCE)
         self.wait_for_site(window, "reloaded")
-        self.assertFalse(set(first) & set(web_processes(program.pid)))
+        self.assertFalse(set(first) & set(harness.web_processes(program.pid)))
 
         # Second death within a moment: the error page waits for the user,
         # longer than the first reload took.

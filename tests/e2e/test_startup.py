@@ -5,6 +5,7 @@ Needs VANU_BINARY (the test build, whose start page is the loopback test site
 on the build's site port). Screenshots land in VANU_E2E_ARTIFACTS.
 """
 
+import glob
 import os
 import re
 import time
@@ -175,6 +176,37 @@ class WindowIconTest(ProgramTestCase):
         history = [icons for _, icons in recorder.history(window, "icon")]
         self.assertTrue(history, "the window never carried an icon")
         return history
+
+
+class EngineEnvironmentTest(ProgramTestCase):
+    """What the engine's web processes inherit from the program."""
+
+    def web_process_environment(self, program):
+        pid = harness.wait_until(lambda: harness.web_processes(program.pid), PATIENCE,
+                                 "a web process")[0]
+        with open(f"/proc/{pid}/environ", "rb") as f:
+            entries = f.read().decode(errors="replace").split("\0")
+        return dict(entry.split("=", 1) for entry in entries if "=" in entry)
+
+    def test_the_web_processes_load_the_programs_own_media_plugin_first(self):
+        self.serve_test_site()
+        folder = os.path.join(os.path.dirname(self.binary), "..", "lib", "vanu", "gstreamer-1.0")
+        self.assertTrue(os.path.isfile(os.path.join(folder, "libgstvanu.so")))
+        path = self.web_process_environment(self.start(env={"GST_PLUGIN_PATH": "/elsewhere"}))
+        self.assertEqual([os.path.realpath(p) for p in path["GST_PLUGIN_PATH"].split(":")],
+                         [os.path.realpath(folder), "/elsewhere"])
+
+    @unittest.skipIf(glob.glob("/dev/dri/renderD*"), "this machine has a GPU render node")
+    def test_without_a_gpu_the_engine_takes_the_renderer_that_copies_least(self):
+        self.serve_test_site()
+        # Unset, the program chooses; a user's own choice stands.
+        for given, expected in ((None, "1"), ("0", "0")):
+            with self.subTest(given=given):
+                program = self.start(env={"WEBKIT_DISABLE_DMABUF_RENDERER": given},
+                                     suffix=f"-{given}")
+                environment = self.web_process_environment(program)
+                self.assertEqual(environment.get("WEBKIT_DISABLE_DMABUF_RENDERER"), expected)
+                program.close()
 
 
 class FrameGrabber:

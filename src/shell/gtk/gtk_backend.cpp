@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "shell/gtk/engine_renderer.h"
 #include "shell/gtk/icon_pixbuf.h"
 #include "shell/gtk/media_plugins.h"
 #include "shell/gtk/message_dialog.h"
@@ -11,7 +12,10 @@
 namespace shell {
 
 Result<std::unique_ptr<Backend>> create_backend(Context context, BackendHost& host) {
+  // The engine's environment, set while nothing has started a thread or a web
+  // process that would read it.
   gtk::offer_media_plugins();
+  gtk::choose_engine_renderer();
   // GTK names every window after the program: the Wayland app id and the X11
   // WM_CLASS. Desktops find the desktop entry, and with it the icon, by them.
   g_set_prgname(context.config.identity.identifier.c_str());
