@@ -1,10 +1,16 @@
 #include "shell/gtk/engine_renderer.h"
 
 #include <glib.h>
+#include <glib/gstdio.h>
+#include <unistd.h>
+
+#include "shell/gtk/glib_ptr.h"
 
 namespace shell::gtk {
 namespace {
 
+// One the user may open: a node of a group the user is not in is no GPU to
+// the engine either.
 bool has_render_node() {
   GDir* devices = g_dir_open("/dev/dri", 0, nullptr);
   if (devices == nullptr) {
@@ -12,7 +18,8 @@ bool has_render_node() {
   }
   bool found = false;
   while (const char* name = g_dir_read_name(devices)) {
-    if (g_str_has_prefix(name, "renderD")) {
+    const GCharPtr node(g_build_filename("/dev/dri", name, nullptr));
+    if (g_str_has_prefix(name, "renderD") && g_access(node.get(), R_OK | W_OK) == 0) {
       found = true;
       break;
     }
