@@ -67,6 +67,12 @@ def main():
             if vanu is not None and mini else "-"
         print(f"  {label:<22}" + "".join(f"{ms(figures[p]):>13}" for p in PROGRAMS)
               + f"   {ratio}")
+    # The rounds themselves, for how far apart they lie: on a small machine a
+    # step swings by tens of ms from round to round.
+    for key, label in STEPS[:2]:
+        print(f"  {label}, each round, lowest first: " + "; ".join(
+            f"{p} " + " ".join(ms(run.get(key)) for run in sorted(
+                runs[p], key=lambda run, key=key: run.get(key) or 0)) for p in PROGRAMS))
     print("  first frame shown: media time s (colour at its centre), each round")
     for program in PROGRAMS:
         print(f"    {program:<12} " + "; ".join(

@@ -14,7 +14,7 @@ namespace shell {
 Result<std::unique_ptr<Backend>> create_backend(Context context, BackendHost& host) {
   // The engine's environment, set while nothing has started a thread or a web
   // process that would read it.
-  gtk::offer_media_plugins();
+  gtk::offer_media_plugins(context.config.identity.identifier);
   gtk::choose_engine_renderer();
   // GTK names every window after the program: the Wayland app id and the X11
   // WM_CLASS. Desktops find the desktop entry, and with it the icon, by them.

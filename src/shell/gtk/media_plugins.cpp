@@ -8,7 +8,21 @@
 
 namespace shell::gtk {
 
-void offer_media_plugins() {
+namespace {
+
+void keep_registry_apart(const std::string& identifier) {
+  const GCharPtr folder(
+      g_build_filename(g_get_user_cache_dir(), identifier.c_str(), "gstreamer-1.0", nullptr));
+  if (g_mkdir_with_parents(folder.get(), 0700) != 0) {
+    return;  // GStreamer's shared registry still works, only slower
+  }
+  const GCharPtr registry(g_build_filename(folder.get(), "registry.bin", nullptr));
+  g_setenv("GST_REGISTRY", registry.get(), FALSE);
+}
+
+}  // namespace
+
+void offer_media_plugins(const std::string& identifier) {
   const GCharPtr program(g_file_read_link("/proc/self/exe", nullptr));
   if (!program) {
     return;
@@ -25,6 +39,7 @@ void offer_media_plugins() {
     path += others;
   }
   g_setenv("GST_PLUGIN_PATH", path.c_str(), TRUE);
+  keep_registry_apart(identifier);
 }
 
 }  // namespace shell::gtk
