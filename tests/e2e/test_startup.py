@@ -192,9 +192,13 @@ class EngineEnvironmentTest(ProgramTestCase):
         self.serve_test_site()
         folder = os.path.join(os.path.dirname(self.binary), "..", "lib", "vanu", "gstreamer-1.0")
         self.assertTrue(os.path.isfile(os.path.join(folder, "libgstvanu.so")))
-        path = self.web_process_environment(self.start(env={"GST_PLUGIN_PATH": "/elsewhere"}))
-        self.assertEqual([os.path.realpath(p) for p in path["GST_PLUGIN_PATH"].split(":")],
+        program = self.start(env={"GST_PLUGIN_PATH": "/elsewhere"})
+        environment = self.web_process_environment(program)
+        self.assertEqual([os.path.realpath(p) for p in environment["GST_PLUGIN_PATH"].split(":")],
                          [os.path.realpath(folder), "/elsewhere"])
+        # With a registry of its own, which other GStreamer programs leave alone.
+        registry = os.path.relpath(environment["GST_REGISTRY"], program.home)
+        self.assertRegex(registry, r"^\.cache/[^/]+/gstreamer-1\.0/registry\.bin$")
 
     @unittest.skipIf(glob.glob("/dev/dri/renderD*"), "this machine has a GPU render node")
     def test_without_a_gpu_the_engine_takes_the_renderer_that_copies_least(self):
