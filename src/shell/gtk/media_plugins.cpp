@@ -7,7 +7,6 @@
 #include "shell/gtk/glib_ptr.h"
 
 namespace shell::gtk {
-
 namespace {
 
 void keep_registry_apart(const std::string& identifier) {
