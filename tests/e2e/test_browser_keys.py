@@ -144,6 +144,11 @@ class KeysTestCase(ProgramTestCase):
         self.program = self.start(env)
         self.window = self.program.main_window(PATIENCE)
         self.wait_shown(ONE, 0)
+        # The page reports itself shown at its load event, which may come
+        # before the program logs the load's end: a step's lines are counted
+        # from after it.
+        finished = f"[native] [page:finished] {HTTP + ONE}"
+        harness.wait_until(lambda: finished in self.program.log_lines(), PATIENCE, repr(finished))
         return self.program
 
     def keys(self, *names):
