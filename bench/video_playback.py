@@ -41,6 +41,17 @@ def media_played(samples):
     return sum(max(0.0, b - a) for a, b in zip(times, times[1:]))
 
 
+def play_past_warm_up(bench, program, media, process, mark):
+    """Waits until `process` has played WARM_UP seconds of `media` since probe
+    number `mark`; the number of the last probe then."""
+    deadline = time.monotonic() + 90
+    while media_played(timeupdates(bench, mark)) < WARM_UP:
+        if time.monotonic() > deadline or process.poll() is not None:
+            raise RuntimeError(f"{program} did not play {media}")
+        time.sleep(0.2)
+    return bench.site.probes(0)[0]
+
+
 def measure(bench, program, media, seconds, extra_env=None):
     """CPU s per media s of the process tree and of the X server, frames shown
     per media s and frames dropped, over `seconds` of playback."""
@@ -48,12 +59,7 @@ def measure(bench, program, media, seconds, extra_env=None):
     process = bench.start(program, player_page(media, loop=True), extra_env)
     x_server = bench.servers[-1].pid
     try:
-        deadline = time.monotonic() + 90
-        while media_played(timeupdates(bench, mark)) < WARM_UP:
-            if time.monotonic() > deadline or process.poll() is not None:
-                raise RuntimeError(f"{program} did not play {media}")
-            time.sleep(0.2)
-        mark = bench.site.probes(0)[0]
+        mark = play_past_warm_up(bench, program, media, process, mark)
         cpu_before = cpu_seconds(process_tree(process.pid))
         x_before = cpu_seconds([x_server])
         time.sleep(seconds)

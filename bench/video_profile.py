@@ -17,11 +17,10 @@ import argparse
 import os
 import subprocess
 import tempfile
-import time
 
 from benchlib import cpu_seconds, process_tree
 from player_bench import PROGRAMS, ROOT, PlayerBench, player_page, stop
-from video_playback import WARM_UP, media_played, timeupdates
+from video_playback import media_played, play_past_warm_up, timeupdates
 
 # What a thread does, by the name the engines and GStreamer give it.
 ROLES = {
@@ -48,12 +47,7 @@ def record(bench, program, media, seconds, data):
     mark = bench.site.probes(0)[0]
     process = bench.start(program, player_page(media, loop=True))
     try:
-        deadline = time.monotonic() + 90
-        while media_played(timeupdates(bench, mark)) < WARM_UP:
-            if time.monotonic() > deadline or process.poll() is not None:
-                raise RuntimeError(f"{program} did not play {media}")
-            time.sleep(0.2)
-        mark = bench.site.probes(0)[0]
+        mark = play_past_warm_up(bench, program, media, process, mark)
         pids = process_tree(process.pid) + [bench.servers[-1].pid]
         before = cpu_seconds(pids)
         subprocess.run(["perf", "record", "--quiet", "--freq", "499", "--output", data,

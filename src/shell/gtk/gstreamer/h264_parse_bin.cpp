@@ -27,13 +27,11 @@ GstStaticPadTemplate src_template =
                                             "stream-format = (string) { avc, avc3, byte-stream }, "
                                             "alignment = (string) { au, nal }"));
 
-bool wrapped(const GstBuffer* buffer) {
-  return GST_BUFFER_DTS_IS_VALID(buffer) &&
-         GST_BUFFER_DTS(buffer) > static_cast<GstClockTime>(G_MAXINT64);
-}
-
-gboolean clear_in_list(GstBuffer** buffer, guint, gpointer) {
-  if (wrapped(*buffer)) {
+// Also a gst_buffer_list_foreach step: the buffer may be replaced by a
+// writable copy.
+gboolean clear_wrapped_decode_time(GstBuffer** buffer, guint = 0, gpointer = nullptr) {
+  if (GST_BUFFER_DTS_IS_VALID(*buffer) &&
+      GST_BUFFER_DTS(*buffer) > static_cast<GstClockTime>(G_MAXINT64)) {
     *buffer = gst_buffer_make_writable(*buffer);
     GST_BUFFER_DTS(*buffer) = GST_CLOCK_TIME_NONE;
   }
@@ -43,14 +41,11 @@ gboolean clear_in_list(GstBuffer** buffer, guint, gpointer) {
 GstPadProbeReturn clear_wrapped_decode_times(GstPad*, GstPadProbeInfo* info, gpointer) {
   if ((GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) != 0) {
     GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-    if (wrapped(buffer)) {
-      buffer = gst_buffer_make_writable(buffer);
-      GST_BUFFER_DTS(buffer) = GST_CLOCK_TIME_NONE;
-      GST_PAD_PROBE_INFO_DATA(info) = buffer;
-    }
+    clear_wrapped_decode_time(&buffer);
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
   } else {
     GstBufferList* list = gst_buffer_list_make_writable(GST_PAD_PROBE_INFO_BUFFER_LIST(info));
-    gst_buffer_list_foreach(list, clear_in_list, nullptr);
+    gst_buffer_list_foreach(list, clear_wrapped_decode_time, nullptr);
     GST_PAD_PROBE_INFO_DATA(info) = list;
   }
   return GST_PAD_PROBE_OK;
