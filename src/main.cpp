@@ -7,7 +7,7 @@
 #include "app/configuration.h"
 #include "app/exit_confirmation.h"
 #include "app/setup.h"
-#include "shell/os/fatal.h"
+#include "shell/base/fatal.h"
 #include "shell/os/threads.h"
 #include "shell/runtime/application.h"
 #include "shell/runtime/backend.h"

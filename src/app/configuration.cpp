@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/embedded.h"
-#include "shell/os/fatal.h"
+#include "shell/base/fatal.h"
 
 namespace vanu {
 namespace {

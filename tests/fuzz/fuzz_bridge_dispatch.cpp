@@ -27,12 +27,12 @@
 #include "app/commands.h"
 #include "app/configuration.h"
 #include "property.h"
+#include "shell/base/dispatcher.h"
+#include "shell/base/origins.h"
 #include "shell/bridge/bridge_endpoint.h"
 #include "shell/bridge/shell_operations.h"
 #include "shell/runtime/backend.h"
-#include "shell/runtime/dispatcher.h"
 #include "shell/runtime/message_dialog_service.h"
-#include "shell/runtime/origins.h"
 
 namespace {
 
@@ -129,7 +129,9 @@ class Bridge {
               if (label == kMainWindow) return "瓦努";
               return std::nullopt;
             },
-            &dialogs_)),
+            [this](const shell::MessageDialog& dialog, std::function<void(bool ok)> answered) {
+              dialogs_.show(dialog, std::move(answered));
+            })),
         endpoint_(
             vanu::PageAccessGrant(),
             [this](shell::Invoke& invoke) {

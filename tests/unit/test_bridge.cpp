@@ -8,8 +8,8 @@
 #include "app/configuration.h"
 #include "bridge_exchange.h"
 #include "log_file.h"
+#include "shell/base/origins.h"
 #include "shell/bridge/bridge_endpoint.h"
-#include "shell/runtime/origins.h"
 
 namespace shell {
 namespace {

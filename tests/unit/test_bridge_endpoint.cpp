@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "bridge_exchange.h"
+#include "shell/base/origins.h"
 #include "shell/bridge/bridge_endpoint.h"
-#include "shell/runtime/origins.h"
 
 namespace shell {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <ada.h>
 
+#include "shell/base/origins.h"
 #include "shell/formats/percent_decode.h"
-#include "shell/runtime/origins.h"
 
 namespace shell {
 namespace {

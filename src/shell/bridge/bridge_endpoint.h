@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "shell/bridge/access_grant.h"
 #include "shell/bridge/bridge.h"
 #include "shell/bridge/bridge_request.h"
-#include "shell/runtime/context.h"
 
 namespace shell {
 

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "shell/runtime/result.h"
+#include "shell/base/result.h"
 
 namespace shell {
 

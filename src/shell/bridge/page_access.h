@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/runtime/context.h"
+#include "shell/bridge/access_grant.h"
 
 namespace shell {
 

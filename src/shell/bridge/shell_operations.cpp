@@ -12,7 +12,7 @@ using Responder = std::shared_ptr<InvokeResponder>;
 struct Services {
   Identity identity;
   WindowTitle window_title;
-  MessageDialogService* dialogs;
+  ShowDialog show_dialog;
 };
 
 struct OperationCall {
@@ -89,14 +89,14 @@ bool window_title(const Services& services, const OperationCall& call) {
 // The box goes up on the next turn of the loop; the page's promise is
 // answered when the user answers, and the loop never waits for that.
 bool show_message(const Services& services, const OperationCall& call) {
-  if (services.dialogs == nullptr) return false;
+  if (!services.show_dialog) return false;
   auto dialog = message_dialog(call, services.identity.product_name);
   if (!dialog) {
     call.responder->reject(dialog.error().message);
     return true;
   }
-  services.dialogs->show(dialog.value(),
-                         [responder = call.responder](bool ok) { responder->resolve(ok); });
+  services.show_dialog(dialog.value(),
+                       [responder = call.responder](bool ok) { responder->resolve(ok); });
   return true;
 }
 
@@ -138,14 +138,15 @@ std::string version_text(const Version& version) {
 }
 
 ShellOperations make_shell_operations(Identity identity, WindowTitle window_title,
-                                      MessageDialogService* dialogs) {
-  return [services = Services{std::move(identity), std::move(window_title), dialogs}](
-             const std::string& command, const nlohmann::json& args,
-             const std::string& window_label, const Responder& responder) -> bool {
-    const Operation* operation = find_operation(command);
-    if (operation == nullptr) return false;
-    return operation->run(services, {command, args, window_label, responder});
-  };
+                                      ShowDialog show_dialog) {
+  return
+      [services = Services{std::move(identity), std::move(window_title), std::move(show_dialog)}](
+          const std::string& command, const nlohmann::json& args, const std::string& window_label,
+          const Responder& responder) -> bool {
+        const Operation* operation = find_operation(command);
+        if (operation == nullptr) return false;
+        return operation->run(services, {command, args, window_label, responder});
+      };
 }
 
 }  // namespace shell

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "shell/base/message_dialogs.h"
+#include "shell/bridge/access_grant.h"
 #include "shell/bridge/invoke.h"
-#include "shell/runtime/context.h"
-#include "shell/runtime/message_dialog_service.h"
 
 namespace shell {
 
@@ -26,11 +26,15 @@ std::optional<PermissionSet> granting_set(std::string_view name);
 // The title of the shell window labelled so, if there is one.
 using WindowTitle = std::function<std::optional<std::string>(const std::string& label)>;
 
+// Puts a message box up without blocking; `answered` runs once, true for OK.
+using ShowDialog =
+    std::function<void(const MessageDialog& dialog, std::function<void(bool ok)> answered)>;
+
 // Answers the application's name, version and identifier from `identity`, the
-// calling window's title, and message boxes when `dialogs` is given (it must
-// then outlive the operations). Every other name is not handled.
+// calling window's title, and message boxes when `show_dialog` is given. Every
+// other name is not handled.
 ShellOperations make_shell_operations(Identity identity, WindowTitle window_title,
-                                      MessageDialogService* dialogs);
+                                      ShowDialog show_dialog);
 
 // MAJOR.MINOR.PATCH[-PRE][+BUILD]
 std::string version_text(const Version& version);

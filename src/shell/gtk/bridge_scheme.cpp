@@ -7,9 +7,9 @@
 #include <memory>
 #include <utility>
 
+#include "shell/base/callback_boundary.h"
+#include "shell/base/origins.h"
 #include "shell/gtk/glib_ptr.h"
-#include "shell/runtime/callback_boundary.h"
-#include "shell/runtime/origins.h"
 
 namespace shell::gtk {
 namespace {

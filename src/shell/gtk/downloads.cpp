@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "shell/base/callback_boundary.h"
 #include "shell/downloads/download_names.h"
 #include "shell/gtk/download_file.h"
 #include "shell/gtk/download_notice.h"
-#include "shell/runtime/callback_boundary.h"
 
 namespace shell::gtk {
 namespace {

@@ -5,11 +5,11 @@
 #include <functional>
 #include <memory>
 
+#include "shell/base/result.h"
 #include "shell/bridge/invoke.h"
 #include "shell/runtime/backend.h"
 #include "shell/runtime/context.h"
 #include "shell/runtime/hooks.h"
-#include "shell/runtime/result.h"
 
 namespace shell {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <thread>
 
+#include "shell/base/dispatcher.h"
 #include "shell/bridge/bridge_endpoint.h"
 #include "shell/runtime/application_handle.h"
 #include "shell/runtime/backend.h"
 #include "shell/runtime/context.h"
-#include "shell/runtime/dispatcher.h"
 #include "shell/runtime/events.h"
 #include "shell/runtime/hooks.h"
 #include "shell/runtime/message_dialog_service.h"

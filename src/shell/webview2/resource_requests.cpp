@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/base/origins.h"
 #include "shell/bridge/bridge_request.h"
 #include "shell/formats/url.h"
 #include "shell/os/windows/wide_text.h"
-#include "shell/runtime/origins.h"
 #include "shell/webview2/com_ptr.h"
 #include "shell/webview2/engine_strings.h"
 
