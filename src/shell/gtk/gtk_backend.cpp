@@ -4,6 +4,7 @@
 
 #include "shell/base/callback_boundary.h"
 #include "shell/gtk/engine_renderer.h"
+#include "shell/gtk/engine_sandbox.h"
 #include "shell/gtk/icon_pixbuf.h"
 #include "shell/gtk/media_plugins.h"
 #include "shell/gtk/message_dialog.h"
@@ -24,7 +25,10 @@ Result<std::unique_ptr<Backend>> create_backend(Context context, BackendHost& ho
         gdk_get_display_arg_name() ? gdk_get_display_arg_name() : g_getenv("DISPLAY");
     return Error{std::string("cannot open display") + (display ? std::string(": ") + display : "")};
   }
-  return std::unique_ptr<Backend>(new gtk::GtkBackend(std::move(context), host));
+  auto sandbox =
+      gtk::choose_engine_sandbox(context.config.identity.product_name, context.debug_log);
+  if (!sandbox) return sandbox.error();
+  return std::unique_ptr<Backend>(new gtk::GtkBackend(std::move(context), sandbox.value(), host));
 }
 
 namespace gtk {
@@ -43,8 +47,8 @@ void free_posted(gpointer task) {
 
 }  // namespace
 
-GtkBackend::GtkBackend(Context context, BackendHost& host)
-    : web_context_(context.config.identity.identifier, std::move(context.assets)) {
+GtkBackend::GtkBackend(Context context, EngineSandbox sandbox, BackendHost& host)
+    : web_context_(context.config.identity.identifier, std::move(context.assets), sandbox) {
   // Before any window: every window built without an icon of its own shows it.
   set_default_window_icon(context.default_window_icon);
   web_context_.serve_bridge(labels_, host);

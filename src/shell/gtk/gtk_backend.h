@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/gtk/engine_sandbox.h"
 #include "shell/gtk/view_labels.h"
 #include "shell/gtk/web_context.h"
 #include "shell/runtime/backend.h"
@@ -15,7 +16,7 @@ namespace shell::gtk {
 class GtkBackend final : public Backend {
  public:
   // Main thread, with GTK initialised.
-  GtkBackend(Context context, BackendHost& host);
+  GtkBackend(Context context, EngineSandbox sandbox, BackendHost& host);
   GtkBackend(const GtkBackend&) = delete;
   GtkBackend& operator=(const GtkBackend&) = delete;
 

@@ -81,7 +81,10 @@ ShellWindow::ShellWindow(const WebContext& context, ViewLabels& labels, WindowSp
       page_loads_(WEBKIT_WEB_VIEW(view_.get()), packaged_error_page(context.assets()),
                   spec_.on_page_load),
       packaged_release_(WEBKIT_WEB_VIEW(view_.get())),
-      keys_(WEBKIT_WEB_VIEW(view_.get())) {
+      keys_(WEBKIT_WEB_VIEW(view_.get())),
+      // The window's title is the product's name.
+      hung_page_(WEBKIT_WEB_VIEW(view_.get()), GTK_WINDOW(window_.get()), spec_.title,
+                 [this] { page_loads_.restart_page(); }) {
   if (!spec_.resizable) {
     // A window that cannot be resized takes the size its content asks for.
     gtk_widget_set_size_request(view_.get(), spec_.inner_size.width, spec_.inner_size.height);
