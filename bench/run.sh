@@ -30,6 +30,8 @@ echo "== the player page: how soon its video shows"
 /usr/bin/python3 bench/video_start.py --build build 2>/dev/null
 echo "== H.264 playback at 720p and 1080p: CPU and dropped frames"
 /usr/bin/python3 bench/video_playback.py --build build 2>/dev/null
+echo "== the engine's sandbox: start-up and 720p playback CPU, with it and without"
+/usr/bin/python3 bench/sandbox_cost.py --build build 2>/dev/null
 echo "== where 1080p playback's CPU goes"
 /usr/bin/python3 bench/video_profile.py --build build 2>/dev/null
 echo "== walking the test site"

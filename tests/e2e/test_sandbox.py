@@ -7,10 +7,8 @@ with an empty one of its own), so that a web process outside the sandbox
 would see the planted file, as the run without the sandbox shows.
 
 The failing sandbox is bubblewrap as it fails where unprivileged user
-namespaces are refused: a stand-in with its message and status, mounted over
-/usr/bin/bwrap (the program the engine runs) in a mount namespace of the
-program's own, so that both the program's probe and the engine meet it.
-That needs root, as CI has.
+namespaces are refused (sandbox_launcher.py); mounting it needs root, as CI
+has.
 
 Needs VANU_BINARY (the test build). Screenshots land in VANU_E2E_ARTIFACTS.
 """
@@ -18,29 +16,17 @@ Needs VANU_BINARY (the test build). Screenshots land in VANU_E2E_ARTIFACTS.
 import os
 import re
 import shutil
-import stat
 import tempfile
 import unittest
 
 import harness
+import sandbox_launcher
 from observers import PATIENCE, SITE_PORT, ProgramTestCase, close_shared_desktop
 
 START_URL = f"http://127.0.0.1:{SITE_PORT}/exeIndex.php"
 PAGE = b"""<!doctype html><meta charset="utf-8"><title>sandbox</title><body>sandbox"""
 PLANTED = "planted-secret.txt"
-# What bubblewrap 0.8 says and does where the kernel refuses it a user namespace.
-REFUSING_BWRAP = """#!/bin/sh
-echo "bwrap: No permissions to creating new namespace, likely because the kernel does not \
-allow non-privileged user namespaces. On e.g. debian this can be enabled with \
-'sysctl kernel.unprivileged_userns_clone=1'." >&2
-exit 1
-"""
-# Runs the program in a mount namespace of its own where the stand-in is
-# /usr/bin/bwrap; each step execs the next, so the program keeps the pid.
-REFUSING_LAUNCHER = """#!/bin/sh
-exec unshare --mount --propagation private sh -c \
-'mount --bind "$0" /usr/bin/bwrap && exec "$1"' "{bwrap}" "{binary}"
-"""
+ENGINE_SWITCH = "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"
 
 
 def mount_namespace(pid):
@@ -75,21 +61,14 @@ class SandboxTestCase(ProgramTestCase):
     def refusing_launcher(self):
         """A program to start instead of the binary: the binary, meeting the
         refusing bubblewrap."""
-        if os.geteuid() != 0:
+        if not sandbox_launcher.can_mount():
             self.skipTest("mounting the refusing bubblewrap needs root")
         folder = tempfile.mkdtemp(prefix="vanu-e2e-bwrap-")
         self.addCleanup(shutil.rmtree, folder, True)
-        bwrap = os.path.join(folder, "bwrap")
-        launcher = os.path.join(folder, "launch")
-        for path, text in ((bwrap, REFUSING_BWRAP),
-                           (launcher, REFUSING_LAUNCHER.format(bwrap=bwrap, binary=self.binary))):
-            with open(path, "w") as f:
-                f.write(text)
-            os.chmod(path, stat.S_IRWXU)
-        return launcher
+        return sandbox_launcher.write_launcher(folder, self.binary, refusing=True)
 
-    def start_with(self, binary, env=None):
-        name = f"{type(self).__name__}.{self.id().split('.')[-1]}"
+    def start_with(self, binary, env=None, suffix=""):
+        name = f"{type(self).__name__}.{self.id().split('.')[-1]}{suffix}"
         program = harness.Program(binary, self.home, desktop=self.desktop, env=env, name=name)
         self.addCleanup(program.close)
         return program
@@ -98,15 +77,31 @@ class SandboxTestCase(ProgramTestCase):
 class SandboxedTest(SandboxTestCase):
 
     def test_each_web_process_has_its_own_mount_namespace_without_the_home(self):
-        program = self.start_with(self.binary)
+        # The engine's own switch turns its sandbox off without a word (see
+        # the test with leave below); without the user's leave it is not heard.
+        for env in ({}, {ENGINE_SWITCH: "1"}):
+            with self.subTest(env=env):
+                program = self.start_with(self.binary, env=env, suffix=str(len(env)))
+                web = self.start_on_site(program)
+                self.assertTrue(sees(program.pid, self.planted), "the program sees the file")
+                spaces = [mount_namespace(pid) for pid in web]
+                for pid, space in zip(web, spaces):
+                    self.assertNotEqual(space, mount_namespace(program.pid), f"web process {pid}")
+                    self.assertFalse(sees(pid, self.planted), f"web process {pid} sees the file")
+                self.assertEqual(len(set(spaces)), len(spaces), "web processes share a namespace")
+                self.assertNotIn("sandbox", "\n".join(program.log_lines()))
+                program.close()
+
+    def test_the_engines_own_switch_with_leave_runs_unsandboxed_and_says_so(self):
+        program = self.start_with(self.binary, env={ENGINE_SWITCH: "1",
+                                                    "VANU_ALLOW_UNSANDBOXED": "1"})
         web = self.start_on_site(program)
-        self.assertTrue(sees(program.pid, self.planted), "the program itself sees the file")
-        spaces = [mount_namespace(pid) for pid in web]
-        for pid, space in zip(web, spaces):
-            self.assertNotEqual(space, mount_namespace(program.pid), f"web process {pid}")
-            self.assertFalse(sees(pid, self.planted), f"web process {pid} sees the home's file")
-        self.assertEqual(len(set(spaces)), len(spaces), "web processes share a namespace")
-        self.assertNotIn("sandbox", "\n".join(program.log_lines()))
+        said = f"sandbox OFF: {ENGINE_SWITCH} turns the engine's sandbox off"
+        self.assertIn(said, program.stderr())
+        self.assertTrue(program.log_lines()[0].startswith("[native] " + said), program.log_lines())
+        for pid in web:
+            self.assertEqual(mount_namespace(pid), mount_namespace(program.pid))
+            self.assertTrue(sees(pid, self.planted), f"web process {pid}")
 
 
 class RefusedSandboxTest(SandboxTestCase):
@@ -117,7 +112,7 @@ class RefusedSandboxTest(SandboxTestCase):
         self.assertEqual(self.desktop.utf8_name(dialog), "Error")
         self.desktop.screenshot("refused-sandbox-dialog.png")
         reason = ("sandbox ERR: the engine's sandbox cannot start: /usr/bin/bwrap failed: "
-                  "bwrap: No permissions to creating new namespace")
+                  + sandbox_launcher.REFUSAL)
         self.assertIn(reason, program.stderr())
         self.assertTrue(program.log_lines()[0].startswith("[native] " + reason),
                         program.log_lines())
@@ -133,7 +128,7 @@ class RefusedSandboxTest(SandboxTestCase):
         web = self.start_on_site(program)
         self.assertEqual(self.desktop.utf8_name(program.main_window(PATIENCE)), "瓦努")
         said = ("sandbox OFF: the engine's sandbox cannot start: /usr/bin/bwrap failed: "
-                "bwrap: No permissions to creating new namespace")
+                + sandbox_launcher.REFUSAL)
         self.assertIn(said, program.stderr())
         self.assertTrue(program.log_lines()[0].startswith("[native] " + said), program.log_lines())
         for pid in web:

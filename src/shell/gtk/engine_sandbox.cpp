@@ -13,6 +13,7 @@ namespace shell::gtk {
 namespace {
 
 constexpr char kAllowVariable[] = "VANU_ALLOW_UNSANDBOXED";
+constexpr char kEngineSwitch[] = "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS";
 
 // The engine runs the bubblewrap it was built with, Debian's, and asks it for
 // these namespaces for every web process; a probe with the same program and
@@ -83,8 +84,18 @@ void show_refusal(const std::string& product_name, const std::string& reason) {
 
 }  // namespace
 
+void hold_engine_sandbox_switch() {
+  if (!unsandboxed_allowed()) g_unsetenv(kEngineSwitch);
+}
+
 Result<EngineSandbox> choose_engine_sandbox(
     const std::string& product_name, const std::function<void(std::string_view)>& debug_log) {
+  if (g_getenv(kEngineSwitch) != nullptr) {
+    say(std::string("sandbox OFF: ") + kEngineSwitch + " turns the engine's sandbox off, as " +
+            kAllowVariable + "=1 allows",
+        debug_log);
+    return EngineSandbox::Off;
+  }
   const std::optional<std::string> failure = probe_failure();
   if (!failure) {
     return EngineSandbox::On;
