@@ -10,7 +10,7 @@
 namespace shell {
 
 Result<std::shared_ptr<AppState>> AppState::create(Context context, BackendFactory make_backend,
-                                                   CommandTable commands, SetupHook setup,
+                                                   CommandHandler commands, SetupHook setup,
                                                    bool message_dialogs) {
   if (auto checked = check_icon(context.default_window_icon); !checked) {
     return Error{"the default window icon: " + checked.error().message};
