@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -157,6 +158,10 @@ EventHook closing(const CloseCase& test) {
     if (app->get_window(label) != nullptr) tell("hook: " + label + " still listed after its end");
     close_next();
   };
+}
+
+void PrintTo(const CloseCase& test, std::ostream* out) {
+  *out << test.name;
 }
 
 class AppLifecycleDeathTest : public ::testing::TestWithParam<CloseCase> {};
