@@ -152,6 +152,7 @@ EventHook closing(const CloseCase& test) {
       --*held_back;
       request->api.prevent_close();
       const auto window = app->get_window(label);
+      if (!window) return tell("hook: " + label + " gone while kept");
       told_if_failed("navigating " + label, window->navigate(Url::parse(kKeptPage).value()));
       return close_window(app, label);
     }
