@@ -5,8 +5,8 @@ again, "等待" keeps it quiet while the page is still hung, and "重新加载"
 loads the page again in a new web process.
 
 The page is the test site's busy.html, whose loop keeps the web process busy;
-the engine notices a hang when input to the view goes unanswered, so the test
-clicks into the view. The program's start-up navigation is turned to it by the
+the engine notices a hang when a key for the view goes unanswered, so the
+test presses keys in the view. The program's start-up navigation is turned to it by the
 load-redirect preload.
 
 Needs VANU_BINARY (the test build) and VANU_E2E_LOAD_REDIRECT.
@@ -76,9 +76,13 @@ class HangTestCase(ProgramTestCase):
         return question
 
     def poke(self, window):
-        """A click into the view, each at another point: the pointer's move
-        there is waited for, and a move to where it is would never come."""
+        """A key for the view, which the engine expects an answer to (a
+        click alone does not make it check), and a click, which the page
+        reports once it answers again. Each click at another point: the
+        pointer's move there is waited for, and a move to where it is would
+        never come."""
         self.pokes = getattr(self, "pokes", 0) + 1
+        self.desktop.x("xdotool", "windowactivate", "--sync", str(window), "key", "a")
         self.click(window, 380 + 20 * (self.pokes % 2), 500)
 
     def answer(self, question, button):
