@@ -56,8 +56,7 @@ std::optional<std::string> probe_failure() {
 }
 
 bool unsandboxed_allowed() {
-  const char* allow = g_getenv(kAllowVariable);
-  return allow != nullptr && g_strcmp0(allow, "1") == 0;
+  return g_strcmp0(g_getenv(kAllowVariable), "1") == 0;
 }
 
 void say(const std::string& line, const std::function<void(std::string_view)>& debug_log) {
