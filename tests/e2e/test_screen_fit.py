@@ -7,6 +7,8 @@ the test build's site port). Screenshots land in VANU_E2E_ARTIFACTS.
 
 import unittest
 
+from Xlib import Xatom, display
+
 import harness
 
 SITE_PORT = harness.SITE_PORT
@@ -86,17 +88,38 @@ class ScreenFitTest(unittest.TestCase):
                 desktop, program = self.start_on(screen, env, name)
                 window = program.main_window()
 
-                def inside():
-                    x, y, width, height = self.frame(desktop, window)
-                    return (desktop.frame_extents(window)[2] > 0 and x >= 0 and y >= 0
-                            and x + width <= screen[0] and y + height <= screen[1])
-                harness.wait_until(inside, PATIENCE, "the frame to lie inside the screen")
+                harness.wait_until(lambda: self.frame_inside(desktop, window, screen), PATIENCE,
+                                   "the frame to lie inside the screen")
                 width, height = desktop.size(window)
                 self.assertEqual(width * 5, height * 4, (width, height))
                 self.assertLess(height, 1000 * int(env.get("GDK_SCALE", "1")))
                 # The page lays out at 800 x 1000 all the same, only smaller.
                 self.assertEqual(self.page_measures(desktop, window), (800, 1000, 1.0))
                 desktop.screenshot(f"{name}.png")
+
+    def test_window_fits_again_when_a_panel_takes_room(self):
+        screen = (1366, 768)
+        desktop, program = self.start_on(screen, {}, "fit-panel")
+        window = program.main_window()
+        harness.wait_until(lambda: self.frame_inside(desktop, window, screen), PATIENCE,
+                           "the frame to lie inside the screen")
+        before = desktop.size(window)
+        panel = Panel(desktop, screen, height=120)
+        self.addCleanup(panel.close)
+        harness.wait_until(lambda: work_area(desktop)[3] == screen[1] - 120, PATIENCE,
+                           "the window manager to take the panel's room off the work area")
+        harness.wait_until(lambda: self.frame_inside(desktop, window, (screen[0], screen[1] - 120)),
+                           PATIENCE, "the frame to lie inside the smaller work area")
+        width, height = desktop.size(window)
+        self.assertLess(height, before[1])
+        self.assertEqual(width * 5, height * 4, (width, height))
+        self.assertEqual(self.page_measures(desktop, window), (800, 1000, 1.0))
+        desktop.screenshot("fit-panel.png")
+
+    def frame_inside(self, desktop, window, area):
+        x, y, width, height = self.frame(desktop, window)
+        return (desktop.frame_extents(window)[2] > 0 and x >= 0 and y >= 0
+                and x + width <= area[0] and y + height <= area[1])
 
     def test_window_keeps_its_size_where_the_screen_holds_it(self):
         desktop, program = self.start_on((1600, 1400), {}, "fit-1600x1400")
@@ -107,6 +130,34 @@ class ScreenFitTest(unittest.TestCase):
         self.assertEqual(self.page_measures(desktop, window), (800, 1000, 1.0))
         # At zoom 1 the page's 800 CSS pixels fill the 800 pixels of the view.
         self.assertEqual(desktop.size(window), (800, 1000))
+
+
+class Panel:
+    """A dock along the bottom of the screen that reserves its height there,
+    as a desktop's panel does."""
+
+    def __init__(self, desktop, screen, height):
+        self._display = display.Display(desktop.display)
+        root = self._display.screen().root
+        self._window = root.create_window(0, screen[1] - height, screen[0], height, 0,
+                                          self._display.screen().root_depth)
+        atom = self._display.intern_atom
+        self._window.change_property(atom("_NET_WM_WINDOW_TYPE"), Xatom.ATOM, 32,
+                                     [atom("_NET_WM_WINDOW_TYPE_DOCK")])
+        # left, right, top, bottom, then the start and end of each.
+        self._window.change_property(atom("_NET_WM_STRUT_PARTIAL"), Xatom.CARDINAL, 32,
+                                     [0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, screen[0] - 1])
+        self._window.map()
+        self._display.sync()
+
+    def close(self):
+        self._display.close()
+
+
+def work_area(desktop):
+    """x, y, width, height of the window manager's work area."""
+    out = desktop.x("xprop", "-root", "_NET_WORKAREA")
+    return tuple(int(v) for v in out.split("=", 1)[1].split(",")[:4])
 
 
 if __name__ == "__main__":

@@ -2,13 +2,14 @@
 """The Windows program's window on the backend built without views: its fixed
 size at three scales, its styles, its icons, and the exit confirmation."""
 
+import json
 import os
 import unittest
 
 from PIL import Image
 
-from wine_harness import (Desktop, Prefix, WineProgram, press, program_path, wait_until,
-                          x_window)
+from wine_harness import (Desktop, Prefix, WineProgram, artifact_path, press, program_path,
+                          wait_until, x_window)
 
 TITLE = "瓦努"
 QUIT_TITLE = "退出瓦努"
@@ -178,7 +179,10 @@ class ScreenFitTest(unittest.TestCase):
                 self.assertEqual(width * 5, height * 4, window)
                 self.assertLess(height, full_height)
                 self.assertFalse(window["thick_frame"] or window["maximize_box"])
-                desktop.screenshot(f"fit-{screen[0]}x{screen[1]}-{dpi}.png")
+                name = f"fit-{screen[0]}x{screen[1]}-{dpi}"
+                desktop.screenshot(f"{name}.png")
+                with open(artifact_path(f"{name}.json"), "w") as record:
+                    json.dump(window, record)
 
 
 if __name__ == "__main__":

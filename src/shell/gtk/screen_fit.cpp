@@ -5,7 +5,10 @@
 namespace shell::gtk {
 
 ScreenFit::ScreenFit(GtkWindow* window, WebKitWebView* view, PixelSize layout)
-    : window_(window), view_(view), layout_(layout) {
+    : window_(window),
+      view_(view),
+      layout_(layout),
+      x11_work_area_(gtk_window_get_screen(window), [this] { refit(true); }) {
   signals_.connect(window_, "configure-event", G_CALLBACK(on_configure), this);
   signals_.connect(gtk_window_get_screen(window_), "monitors-changed",
                    G_CALLBACK(on_monitors_changed), this);

@@ -15,6 +15,7 @@
 
 #include "shell/gtk/glib_ptr.h"
 #include "shell/gtk/signal_connections.h"
+#include "shell/gtk/work_area_watch.h"
 #include "shell/screens/window_fit.h"
 
 namespace shell::gtk {
@@ -44,6 +45,7 @@ class ScreenFit {
   WindowFit applied_{{}, 0.0};  // none yet
   GObjectPtr<GdkMonitor> monitor_;
   gulong work_area_handler_ = 0;
+  WorkAreaWatch x11_work_area_;
   SignalConnections signals_;
 };
 
