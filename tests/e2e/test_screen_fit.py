@@ -117,9 +117,12 @@ class ScreenFitTest(unittest.TestCase):
         desktop.screenshot("fit-panel.png")
 
     def frame_inside(self, desktop, window, area):
+        """Whether the frame lies inside `area`: (width, height) from the
+        origin, or (left, top, right, bottom)."""
+        left, top, right, bottom = area if len(area) == 4 else (0, 0, *area)
         x, y, width, height = self.frame(desktop, window)
-        return (desktop.frame_extents(window)[2] > 0 and x >= 0 and y >= 0
-                and x + width <= area[0] and y + height <= area[1])
+        return (desktop.frame_extents(window)[2] > 0 and x >= left and y >= top
+                and x + width <= right and y + height <= bottom)
 
     def test_window_keeps_its_size_where_the_screen_holds_it(self):
         desktop, program = self.start_on((1600, 1400), {}, "fit-1600x1400")
