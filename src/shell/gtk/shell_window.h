@@ -12,6 +12,7 @@
 #include "shell/gtk/hung_page.h"
 #include "shell/gtk/packaged_page_release.h"
 #include "shell/gtk/page_loads.h"
+#include "shell/gtk/screen_fit.h"
 #include "shell/gtk/signal_connections.h"
 #include "shell/gtk/view_keys.h"
 #include "shell/gtk/view_labels.h"
@@ -57,7 +58,8 @@ class ShellWindow final : public NativeWindow {
   PackagedPageRelease packaged_release_;
   ViewKeys keys_;
   HungPage hung_page_;
-  SignalConnections signals_;  // last, so it disconnects while the widgets are still held
+  std::unique_ptr<ScreenFit> fit_;  // a window of fixed size only
+  SignalConnections signals_;       // last, so it disconnects while the widgets are still held
 };
 
 }  // namespace shell::gtk
