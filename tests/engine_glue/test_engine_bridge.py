@@ -22,13 +22,7 @@ import test_engine_glue as glue
 BRIDGE_SCHEME = "vanu-ipc://localhost/"
 
 # Behaviours the backend gets wrong today, by test name.
-KNOWN_GAPS = {
-    "test_gap_a_form_post_to_the_bridge_reaches_no_native_code",
-    "test_gap_a_document_request_to_the_bridge_is_never_vouched_for",
-    "test_gap_a_call_as_the_bridge_script_makes_it_arrives_with_its_arguments",
-    "test_gap_a_call_whose_body_the_engine_lost_fails_and_the_log_says_so",
-    "test_gap_channels_the_program_does_not_use_are_off",
-}
+KNOWN_GAPS = set()
 
 gap = functools.partial(glue.gap, known=KNOWN_GAPS)
 

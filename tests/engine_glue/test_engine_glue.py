@@ -32,11 +32,7 @@ LOCAL_ORIGIN = "vanu://localhost"
 PACKAGED_PAGE = LOCAL_ORIGIN + "/index.html"
 
 # Behaviours the backend gets wrong today, by test name.
-KNOWN_GAPS = {
-    # The bridge script's cross-origin POST reaches the backend without its body.
-    "test_bridge_call_from_the_packaged_pages_is_answered",
-    "test_a_post_whose_origin_header_is_not_there_yet_is_the_packaged_pages",
-}
+KNOWN_GAPS = set()
 
 
 def gap(test, known=KNOWN_GAPS):
@@ -241,17 +237,19 @@ class EngineGlueTest(GlueTestCase):
                                             "IsZoomControlEnabled": False,
                                             "IsStatusBarEnabled": False,
                                             "IsScriptEnabled": True,
+                                            "IsWebMessageEnabled": False,
+                                            "AreHostObjectsAllowed": False,
                                             "IsPinchZoomEnabled": False})
         self.assertFalse(controller["allow_external_drop"])
-        self.assertEqual(sorted(f["uri"] for f in view["filters"]),
-                         ["vanu-ipc://*", "vanu://*"])
+        # The bridge listens under the packaged pages' scheme.
+        self.assertEqual([f["uri"] for f in view["filters"]], ["vanu://*"])
         environment = self.stand_in.state()["notes"]["environments_asked"][0]
         self.assertIn("--autoplay-policy=no-user-gesture-required", environment["arguments"])
         self.assertRegex(environment["target_version"], r"^\d+\.\d+\.\d+\.\d+$")
         schemes = {s["name"]: s for s in environment["schemes"]}
-        self.assertEqual(schemes["vanu"]["allowed_origins"], [])
-        self.assertEqual(schemes["vanu-ipc"]["allowed_origins"], [LOCAL_ORIGIN])
-        self.assertTrue(all(s["secure"] and s["authority"] for s in schemes.values()))
+        self.assertEqual(list(schemes), ["vanu"])
+        self.assertEqual(schemes["vanu"]["allowed_origins"], [LOCAL_ORIGIN])
+        self.assertTrue(schemes["vanu"]["secure"] and schemes["vanu"]["authority"])
         # The view fills the window's client area (800 x 1000 at 96 dpi).
         self.assertEqual(controller["bounds"], [0, 0, 800, 1000])
 
@@ -441,8 +439,7 @@ class EngineGlueTest(GlueTestCase):
                  if c["view"]["number"] == report["new_view"]][0]
         self.assertNotEqual(popup["parent"], main["parent"], "a window of its own")
         self.assertFalse(popup["allow_external_drop"])
-        self.assertEqual(sorted(f["uri"] for f in popup["view"]["filters"]),
-                         ["vanu-ipc://*", "vanu://*"])
+        self.assertEqual([f["uri"] for f in popup["view"]["filters"]], ["vanu://*"])
         # Its pages go through the program's policies and log as the main view's.
         wait_until(lambda: f"[page:finished] {uri}" in self.session.log(), 30,
                    "the pop-up's page in the log")

@@ -30,7 +30,7 @@ class AppState final : public AppHandle,
   // Main thread. Starts the platform's backend.
   static Result<std::shared_ptr<AppState>> create(Context context, BackendFactory make_backend,
                                                   CommandHandler commands, SetupHook setup,
-                                                  bool message_dialogs);
+                                                  bool message_dialogs, FailureLog failure_log);
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
 
