@@ -19,6 +19,15 @@ def check(src):
     return subprocess.run([sys.executable, str(CHECK), str(src)], capture_output=True, text=True)
 
 
+def check_with(relative, include, tmp):
+    """The check over a copy of the sources with `include` put first in `relative`."""
+    src = pathlib.Path(tmp) / "src"
+    shutil.copytree(ROOT / "src", src)
+    target = src / relative
+    target.write_text(include + "\n" + target.read_text(encoding="utf-8"), encoding="utf-8")
+    return target, check(src)
+
+
 class BoundaryCheck(unittest.TestCase):
     def test_the_project_passes(self):
         result = check(ROOT / "src")
@@ -53,12 +62,7 @@ class BoundaryCheck(unittest.TestCase):
         ]
         for relative, include in cases:
             with self.subTest(file=relative, include=include), tempfile.TemporaryDirectory() as tmp:
-                src = pathlib.Path(tmp) / "src"
-                shutil.copytree(ROOT / "src", src)
-                target = src / relative
-                target.write_text(include + "\n" + target.read_text(encoding="utf-8"),
-                                  encoding="utf-8")
-                result = check(src)
+                target, result = check_with(relative, include, tmp)
                 self.assertEqual(result.returncode, 1, result.stderr)
                 self.assertIn(f"{target}:1:", result.stderr)
 
@@ -73,12 +77,7 @@ class BoundaryCheck(unittest.TestCase):
         ]
         for relative, include in cases:
             with self.subTest(file=relative, include=include), tempfile.TemporaryDirectory() as tmp:
-                src = pathlib.Path(tmp) / "src"
-                shutil.copytree(ROOT / "src", src)
-                target = src / relative
-                target.write_text(include + "\n" + target.read_text(encoding="utf-8"),
-                                  encoding="utf-8")
-                result = check(src)
+                _, result = check_with(relative, include, tmp)
                 self.assertEqual(result.returncode, 0, result.stderr)
 
 

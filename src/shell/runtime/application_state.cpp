@@ -101,7 +101,8 @@ void AppState::destroyed(const std::string& label) {
     }
     found->second.handle->mark_gone();
     // Not inside its own destroy handler: the window object goes on the next
-    // turn of the loop, which still runs (it stops only after this event).
+    // turn of the loop. After the last window the loop has no next turn and
+    // the process exits with the object still held, which costs nothing.
     static_cast<void>(dispatcher_->dispatch([doomed = std::move(found->second.window)] {}));
     windows_.erase(found);
   }
