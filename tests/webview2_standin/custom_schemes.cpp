@@ -1,5 +1,6 @@
 #include "custom_schemes.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
