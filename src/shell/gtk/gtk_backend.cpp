@@ -45,9 +45,12 @@ Result<BackendStart> create_backend(Context context, BackendHost& host) {
   gtk::choose_engine_renderer();
   // GTK names every window after the program: the Wayland app id and the X11
   // WM_CLASS. Desktops find the desktop entry, and with it the icon, by them.
+  // The engine names the media controls' player on the session bus after it.
   g_set_prgname(identity.identifier.c_str());
-  // The name that the desktop shows for the program, its media controls too.
-  g_set_application_name(identity.product_name.c_str());
+  // No application name of its own: the engine hands it to its web processes,
+  // for the desktop's media controls and the sound server, with every byte
+  // past ASCII turned into "?", so that "瓦努" shows as "??????". Without one
+  // they show the identifier.
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display =
         gdk_get_display_arg_name() ? gdk_get_display_arg_name() : g_getenv("DISPLAY");
