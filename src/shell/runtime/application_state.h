@@ -30,7 +30,7 @@ class AppState final : public AppHandle,
   // Main thread. Starts the platform's backend. Null when the start was handed
   // over to an instance that already runs.
   static Result<std::shared_ptr<AppState>> create(Context context, BackendFactory make_backend,
-                                                  CommandTable commands, SetupHook setup,
+                                                  CommandHandler commands, SetupHook setup,
                                                   bool message_dialogs);
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
