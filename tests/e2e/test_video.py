@@ -266,19 +266,24 @@ class VideoTest(page_site.PageTestCase):
         self.assertEqual(playing["Metadata"]["xesam:title"], PLAYER_TITLE)
         self.assertEqual(playing["PlaybackStatus"], "Playing")
 
+        seen = {}
         for method, paused, status in (("Pause", True, "Paused"), ("Play", False, "Playing")):
             with self.subTest(method):
                 before = run.site.last_probe()
                 controls.player(name, method)
                 event = "pause" if paused else "playing"
-                seen = run.probe("playback", "vjs.html", after=before, timeout=30,
-                                 condition=lambda data, event=event: data["event"] == event)
-                self.assertEqual(seen["data"]["paused"], paused)
+                seen[method] = run.probe("playback", "vjs.html", after=before, timeout=30,
+                                         condition=lambda data, event=event: data["event"] == event)
+                self.assertEqual(seen[method]["data"]["paused"], paused)
                 harness.wait_until(lambda status=status: controls.properties(
                     name, MediaControls.PREFIX + "Player")["PlaybackStatus"] == status, 30,
                     f"the player's status {status}")
-        # On from where it stood.
-        self.wait_played(run, seen["data"]["currentTime"] + 0.5, after=seen["seq"])
+        # On from where it stood, and playing: the media time moves again.
+        stood = seen["Pause"]["data"]["currentTime"]
+        self.assertAlmostEqual(seen["Play"]["data"]["currentTime"], stood, delta=0.3)
+        run.probe("playback", "vjs.html", after=seen["Play"]["seq"], timeout=30,
+                  condition=lambda data: data["event"] == "timeupdate" and not data["paused"]
+                  and abs(data["currentTime"] - stood) > 0.2)
         self.assertEqual(run.page_errors(), [])
 
 
