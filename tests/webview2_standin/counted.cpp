@@ -27,6 +27,11 @@ const char* kind_name(Kind kind) {
       "HttpRequestHeaders",
       "HttpResponseHeaders",
       "Deferral",
+      "DownloadStartingEventArgs",
+      "DownloadOperation",
+      "FrameInfo",
+      "BrowserProcessExitedEventArgs",
+      "WindowFeatures",
   };
   return kNames[static_cast<int>(kind)];
 }

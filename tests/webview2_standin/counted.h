@@ -26,6 +26,11 @@ enum class Kind : int {
   RequestHeaders,
   ResponseHeaders,
   Deferral,
+  DownloadStartingArgs,
+  DownloadOperation,
+  FrameInfo,  // the failed frames' infos, their collection and its iterator
+  BrowserProcessExitedArgs,
+  WindowFeatures,
   Count,
 };
 
