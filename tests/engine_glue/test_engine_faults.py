@@ -24,14 +24,6 @@ RELOAD = "重新加载"
 
 # Behaviours the backend gets wrong today, by test name.
 KNOWN_GAPS = {
-    "test_gap_download_keeps_the_site_and_is_saved_under_a_clean_new_name",
-    "test_gap_hung_page_is_asked_about_once_and_reloaded_on_request",
-    "test_gap_hung_page_waited_for_is_not_asked_about_again_at_once",
-    "test_gap_crashed_frame_is_reloaded_once_in_30_s",
-    "test_gap_failure_of_unreadable_kind_is_no_browser_exit",
-    "test_gap_engine_error_page_is_off",
-    "test_gap_browser_end_waits_for_the_data_folder",
-    "test_gap_popup_queued_across_a_restart_is_dropped",
 }
 
 

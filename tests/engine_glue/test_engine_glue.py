@@ -31,10 +31,7 @@ LOCAL_ORIGIN = "vanu://localhost"
 BRIDGE = "vanu-ipc://localhost/"
 
 # Behaviours the backend gets wrong today, by test name.
-KNOWN_GAPS = {
-    # The ended browser process holds the user data folder a while longer.
-    "test_gap_browser_process_end_is_recovered",
-}
+KNOWN_GAPS = set()
 
 
 def gap(test):
@@ -226,6 +223,7 @@ class EngineGlueTest(GlueTestCase):
                                             "IsZoomControlEnabled": False,
                                             "IsStatusBarEnabled": False,
                                             "IsScriptEnabled": True,
+                                            "IsBuiltInErrorPageEnabled": False,
                                             "IsPinchZoomEnabled": False})
         self.assertFalse(controller["allow_external_drop"])
         self.assertEqual(sorted(f["uri"] for f in view["filters"]),

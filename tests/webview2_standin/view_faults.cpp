@@ -57,7 +57,7 @@ void View::navigate_to_download(const nlohmann::json& command, Reply reply) {
   next_hop(std::move(attempt));
 }
 
-// The page stays; DownloadStarting, then, as reported (#5172, #2163), the
+// The page stays; DownloadStarting, then, as the engine's public fault reports say, the
 // navigation completes as failed: CONNECTION_ABORTED, no HTTP status.
 void View::become_download(std::shared_ptr<Attempt> attempt) {
   auto operation =

@@ -120,8 +120,14 @@ void PopupWindows::open(ICoreWebView2NewWindowRequestedEventArgs* args, const st
     return;
   }
   tasks_->post([this, request = ComPtr<ICoreWebView2NewWindowRequestedEventArgs>::hold(args),
-                deferral, url] {
-    build(request.get(), url);
+                deferral, url, generation = engine_.generation()] {
+    // The browser process ended since: the page that asked is gone with its
+    // view, and a window built now would be for nobody.
+    if (generation != engine_.generation()) {
+      request->put_Handled(TRUE);
+    } else {
+      build(request.get(), url);
+    }
     deferral->Complete();
   });
 }
