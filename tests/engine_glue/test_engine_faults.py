@@ -24,6 +24,7 @@ RELOAD = "重新加载"
 
 # Behaviours the backend gets wrong today, by test name.
 KNOWN_GAPS = {
+    "test_gap_popup_takes_the_size_its_page_asks_for_within_the_work_area",
 }
 
 
@@ -207,6 +208,33 @@ class ProcessFailureTest(FaultSession):
             60, "a new view, loaded, after the browser process ended")
         # The main window's view, then its replacement: none for the pop-up.
         self.assertEqual(len(self.stand_in.state()["notes"]["controllers_asked"]), 2)
+
+
+class PopupSizeTest(FaultSession):
+    @gap
+    def test_gap_popup_takes_the_size_its_page_asks_for_within_the_work_area(self):
+        # Sizes in logical pixels are physical ones at 96 dpi.
+        self.assertEqual(glue.PREFIX.probe("window", TITLE)["dpi"], 96)
+        cases = [  # what the page asks for, the page area it gets
+            ("sized", {"width": 520, "height": 410}, (520, 410)),
+            ("unsized", {}, (800, 600)),
+            # The screen is 1280 x 1200: a page area that fits it, frame and all.
+            ("too big", {"width": 5000, "height": 5000}, None),
+        ]
+        for what, asked, expected in cases:
+            uri = f"https://popup.example/{what.replace(' ', '-')}"
+            report = self.stand_in.call("new_window", uri=uri, user_initiated=True, **asked)
+            self.assertEqual(report["page_gets"], "the new view")
+            window = glue.PREFIX.wait_for("window", f"page {uri}")
+            width, height = window["client"]
+            outer_width, outer_height = window["outer"]
+            if expected is not None:
+                self.assertEqual((width, height), expected, what)
+            else:
+                self.assertLessEqual(outer_width, 1280, what)
+                self.assertLessEqual(outer_height, 1200, what)
+                self.assertGreater(width, 800, "clamped, not the default")
+            self.stand_in.call("close_window", view=report["new_view"])
 
 
 if __name__ == "__main__":

@@ -96,6 +96,11 @@ HRESULT NewWindowRequestedArgs::get_IsUserInitiated(BOOL* value) {
 HRESULT NewWindowRequestedArgs::GetDeferral(ICoreWebView2Deferral** deferral) {
   return gate_->take(deferral);
 }
+HRESULT NewWindowRequestedArgs::get_WindowFeatures(ICoreWebView2WindowFeatures** features) {
+  if (features == nullptr) return E_POINTER;
+  *features = Ref<ICoreWebView2WindowFeatures>(features_).detach();
+  return S_OK;
+}
 
 HRESULT ProcessFailedArgs::get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) {
   if (!kind_readable_) return E_FAIL;

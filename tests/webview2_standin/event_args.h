@@ -78,7 +78,10 @@ class NewWindowRequestedArgs final
   HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override;
   HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override;
   HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override;
+  HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures** features) override;
 
+  // What window.open's features asked for.
+  void set_features(Ref<ICoreWebView2WindowFeatures> features) { features_ = std::move(features); }
   const std::shared_ptr<DeferralGate>& gate() const { return gate_; }
   ICoreWebView2* new_window() const { return new_window_.get(); }
   bool handled() const { return handled_; }
@@ -90,6 +93,7 @@ class NewWindowRequestedArgs final
   bool user_initiated_;
   bool handled_ = false;
   Ref<ICoreWebView2> new_window_;
+  Ref<ICoreWebView2WindowFeatures> features_;
   nlohmann::json new_window_when_set_;
   std::shared_ptr<DeferralGate> gate_ = DeferralGate::create();
 };

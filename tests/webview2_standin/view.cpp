@@ -5,6 +5,7 @@
 #include <set>
 
 #include "event_args.h"
+#include "fault_args.h"
 #include "text.h"
 #include "ui_thread.h"
 
@@ -277,6 +278,11 @@ void View::request(const nlohmann::json& command, Reply reply) {
 void View::request_window(const nlohmann::json& command, Reply reply) {
   const std::wstring uri = wide(command["uri"].get<std::string>());
   auto args = make<NewWindowRequestedArgs>(uri, command.value("user_initiated", true));
+  // window.open(url, name, "width=W,height=H"); the engine's minimum is 100.
+  const bool sized = command.contains("width") && command.contains("height");
+  auto features =
+      make<WindowFeatures>(sized, command.value("width", 0u), command.value("height", 0u));
+  args->set_features(Ref<ICoreWebView2WindowFeatures>::hold(features.get()));
   NewWindowRequested_.raise(static_cast<ICoreWebView2*>(this), args.get());
   args->gate()->after([args, uri, reply] {
     nlohmann::json report = {{"handled", args->handled()}};

@@ -69,7 +69,7 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   void navigate_frame(const nlohmann::json& command, Reply reply);
   // {"uri", "method", "headers": {...}, "body", "context"}: the page asks.
   void request(const nlohmann::json& command, Reply reply);
-  // {"uri", "user_initiated"}: the page asks for a window.
+  // {"uri", "user_initiated", "width", "height"}: the page asks for a window.
   void request_window(const nlohmann::json& command, Reply reply);
   // {}: the page calls window.close().
   void request_close(Reply reply);
