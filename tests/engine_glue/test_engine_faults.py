@@ -15,6 +15,7 @@ import sys
 import unittest
 
 import test_engine_glue as glue
+from harness import SCREEN
 from wine_harness import wait_until
 
 TITLE = glue.TITLE
@@ -24,7 +25,6 @@ RELOAD = "重新加载"
 
 # Behaviours the backend gets wrong today, by test name.
 KNOWN_GAPS = {
-    "test_gap_popup_takes_the_size_its_page_asks_for_within_the_work_area",
 }
 
 
@@ -218,8 +218,8 @@ class PopupSizeTest(FaultSession):
         cases = [  # what the page asks for, the page area it gets
             ("sized", {"width": 520, "height": 410}, (520, 410)),
             ("unsized", {}, (800, 600)),
-            # The screen is 1280 x 1200: a page area that fits it, frame and all.
-            ("too big", {"width": 5000, "height": 5000}, None),
+            # A page area whose window fits the screen, frame and all.
+            ("too big", {"width": 9000, "height": 9000}, None),
         ]
         for what, asked, expected in cases:
             uri = f"https://popup.example/{what.replace(' ', '-')}"
@@ -231,9 +231,11 @@ class PopupSizeTest(FaultSession):
             if expected is not None:
                 self.assertEqual((width, height), expected, what)
             else:
-                self.assertLessEqual(outer_width, 1280, what)
-                self.assertLessEqual(outer_height, 1200, what)
-                self.assertGreater(width, 800, "clamped, not the default")
+                screen_width, screen_height = (int(side) for side in SCREEN.split("x")[:2])
+                self.assertLessEqual(outer_width, screen_width, what)
+                self.assertLessEqual(outer_height, screen_height, what)
+                # The whole width, less the frame's borders.
+                self.assertGreater(width, screen_width - 50, "clamped, not the default")
             self.stand_in.call("close_window", view=report["new_view"])
 
 

@@ -1,6 +1,10 @@
 #include "shell/webview2/engine_view.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "shell/base/origins.h"
+#include "shell/browsing/popup_rules.h"
 #include "shell/load/error_page.h"
 #include "shell/os/windows/wide_text.h"
 #include "shell/webview2/com_object.h"
@@ -268,12 +272,30 @@ HRESULT EngineView::on_navigation_completed(ICoreWebView2NavigationCompletedEven
   return S_OK;
 }
 
+namespace {
+
+// window.open's width and height, if the page gave them.
+std::optional<PopupSize> requested_size(ICoreWebView2NewWindowRequestedEventArgs* args) {
+  ComPtr<ICoreWebView2WindowFeatures> features;
+  BOOL has_size = FALSE;
+  UINT32 width = 0;
+  UINT32 height = 0;
+  if (FAILED(args->get_WindowFeatures(features.put())) || !features ||
+      FAILED(features->get_HasSize(&has_size)) || !has_size ||
+      FAILED(features->get_Width(&width)) || FAILED(features->get_Height(&height))) {
+    return std::nullopt;
+  }
+  return PopupSize{static_cast<int>(std::min<UINT32>(width, INT32_MAX)),
+                   static_cast<int>(std::min<UINT32>(height, INT32_MAX))};
+}
+
+}  // namespace
+
 // Allowed: a window of the shell's own (popup_window.h), which keeps its
-// opener. Refused, and every request without a user's gesture, which
-// Linux's engine refuses by itself and this one does not ("The Microsoft
-// Edge popup blocker is disabled for WebView"): handled with no window. The
-// page then gets a window object that never loads; the engine has no way to
-// give it null.
+// opener, sized as the page asks. Refused, and every request without a
+// user's gesture (the core's rule): handled with no window. The page then
+// gets a window object that never loads; the engine has no way to give it
+// null.
 HRESULT EngineView::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
   LPWSTR raw = nullptr;
   args->get_Uri(&raw);
@@ -281,11 +303,14 @@ HRESULT EngineView::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args
   if (url.empty()) url = "about:blank";
   BOOL gesture = FALSE;
   args->get_IsUserInitiated(&gesture);
-  if (!gesture || (on_new_window_ && on_new_window_(url) != NewWindowResponse::Allow)) {
+  // The policy hears only of requests the user made, as on Linux.
+  const bool allowed =
+      gesture && (!on_new_window_ || on_new_window_(url) == NewWindowResponse::Allow);
+  if (!popup_may_open(gesture != FALSE, allowed)) {
     args->put_Handled(TRUE);
     return S_OK;
   }
-  popups_.open(args, url);
+  popups_.open(args, url, requested_size(args));
   return S_OK;
 }
 
