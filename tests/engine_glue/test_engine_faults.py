@@ -146,6 +146,14 @@ class HangTest(FaultSession):
         self.expect_within(lambda: not glue.PREFIX.probe_buttons(TITLE, RELOAD)["found"], 30,
                            "the question gone")
 
+    def test_question_goes_when_the_page_shows_a_new_document(self):
+        # The reference names no event for a page that answers again; a new
+        # document ends the hang for certain.
+        self.hang_until_asked()
+        self.go_to(SITE + "after-the-hang")
+        self.expect_within(lambda: not glue.PREFIX.probe_buttons(TITLE, RELOAD)["found"], 30,
+                           "the question gone")
+
     @gap
     def test_gap_hung_page_waited_for_is_not_asked_about_again_at_once(self):
         self.hang_until_asked()
@@ -197,6 +205,24 @@ class ProcessFailureTest(FaultSession):
         self.assertNotIn("environments_refused", notes)
         self.assertEqual(len(notes["environments_asked"]), 2)
         self.assertIn("browser_processes_exited", notes)
+
+    def recovered(self):
+        return self.expect_within(
+            lambda: [c for c in self.stand_in.state()["controllers"]
+                     if not c["closed"] and any(n["success"] for n in c["view"]["navigations"])],
+            60, "a new view, loaded, after the browser process ended")
+
+    def test_browser_ending_again_within_30_s_is_told_not_restarted(self):
+        self.stand_in.call("process_failed", kind="browser_exited", release_ms=500)
+        self.recovered()
+        self.stand_in.call("process_failed", kind="browser_exited", release_ms=500)
+        # The core's engine-end guard, as for a page's reload on Linux.
+        try:
+            dialog = glue.PREFIX.wait_for("dialog", "Error", timeout=60)
+        except TimeoutError:
+            self.fail("no dialog for a browser process that ended again at once")
+        self.assertIn("ended again right after a restart", "\n".join(dialog["texts"]))
+        self.assertEqual(len(self.stand_in.state()["notes"]["environments_asked"]), 2)
 
     @gap
     def test_gap_popup_queued_across_a_restart_is_dropped(self):

@@ -32,6 +32,8 @@ const char* kind_name(Kind kind) {
       "FrameInfo",
       "BrowserProcessExitedEventArgs",
       "WindowFeatures",
+      "SourceChangedEventArgs",
+      "DOMContentLoadedEventArgs",
   };
   return kNames[static_cast<int>(kind)];
 }

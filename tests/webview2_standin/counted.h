@@ -31,6 +31,8 @@ enum class Kind : int {
   FrameInfo,  // the failed frames' infos, their collection and its iterator
   BrowserProcessExitedArgs,
   WindowFeatures,
+  SourceChangedArgs,
+  DOMContentLoadedArgs,
   Count,
 };
 

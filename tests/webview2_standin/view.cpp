@@ -183,25 +183,16 @@ void View::next_hop(std::shared_ptr<Attempt> attempt) {
 void View::load_document(std::shared_ptr<Attempt> attempt) {
   if (!attempt->download.is_null()) return become_download(attempt);
   const std::wstring& uri = attempt->hops.back();
-  raise_request(
-      uri, L"GET", {}, {}, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT,
-      [self = Ref<View>::hold(this), attempt, uri](nlohmann::json document) {
-        attempt->report["document"] = document;
-        const bool answered =
-            !document["filtered"].get<bool>() ||
-            (document.contains("response") && document["response"]["status"].get<int>() < 400);
-        if (!answered)
-          return self->complete(attempt, COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR);
-        self->source_ = uri;
-        auto loading = make<ContentLoadingArgs>(attempt->id);
-        self->ContentLoading_.raise(static_cast<ICoreWebView2*>(self.get()), loading.get());
-        // Every document the stand-in loads is titled with its address.
-        self->title_ = L"page " + uri;
-        self->DocumentTitleChanged_.raise(static_cast<ICoreWebView2*>(self.get()), nullptr);
-        post_to_ui([self, attempt] {
-          self->complete(attempt, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 200);
-        });
-      });
+  raise_request(uri, L"GET", {}, {}, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT,
+                [self = Ref<View>::hold(this), attempt, uri](nlohmann::json document) {
+                  attempt->report["document"] = document;
+                  const bool answered = !document["filtered"].get<bool>() ||
+                                        (document.contains("response") &&
+                                         document["response"]["status"].get<int>() < 400);
+                  if (!answered)
+                    return self->complete(attempt, COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR);
+                  self->commit_document(attempt, uri);
+                });
 }
 
 void View::complete(std::shared_ptr<Attempt> attempt, COREWEBVIEW2_WEB_ERROR_STATUS status,
@@ -333,6 +324,9 @@ void View::close() {
   DocumentTitleChanged_.clear();
   WindowCloseRequested_.clear();
   DownloadStarting_.clear();
+  SourceChanged_.clear();
+  HistoryChanged_.clear();
+  DOMContentLoaded_.clear();
   hang_ = 0;
 }
 
@@ -361,7 +355,10 @@ nlohmann::json View::state() const {
             {"WebResourceRequested", WebResourceRequested_.size()},
             {"DocumentTitleChanged", DocumentTitleChanged_.size()},
             {"WindowCloseRequested", WindowCloseRequested_.size()},
-            {"DownloadStarting", DownloadStarting_.size()}}}};
+            {"DownloadStarting", DownloadStarting_.size()},
+            {"SourceChanged", SourceChanged_.size()},
+            {"HistoryChanged", HistoryChanged_.size()},
+            {"DOMContentLoaded", DOMContentLoaded_.size()}}}};
 }
 
 }  // namespace standin

@@ -60,6 +60,9 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   STANDIN_EVENT(DocumentTitleChanged, ICoreWebView2DocumentTitleChangedEventHandler)
   STANDIN_EVENT(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler)
   STANDIN_EVENT(DownloadStarting, ICoreWebView2DownloadStartingEventHandler)
+  STANDIN_EVENT(SourceChanged, ICoreWebView2SourceChangedEventHandler)
+  STANDIN_EVENT(HistoryChanged, ICoreWebView2HistoryChangedEventHandler)
+  STANDIN_EVENT(DOMContentLoaded, ICoreWebView2DOMContentLoadedEventHandler)
 #undef STANDIN_EVENT
 
   // What the test drives, on the UI thread; each answers `reply` once done.
@@ -122,6 +125,8 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   void complete(std::shared_ptr<Attempt> attempt, COREWEBVIEW2_WEB_ERROR_STATUS status,
                 int http_status = 0);
   void become_download(std::shared_ptr<Attempt> attempt);
+  // The answer replaces the page: the document's events, in their order.
+  void commit_document(std::shared_ptr<Attempt> attempt, const std::wstring& uri);
   // "A new render process is created automatically and navigated to an error page."
   void show_engine_error_page();
   void report_unresponsive(int hang);
@@ -158,6 +163,9 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   EventSource<ICoreWebView2DocumentTitleChangedEventHandler> DocumentTitleChanged_;
   EventSource<ICoreWebView2WindowCloseRequestedEventHandler> WindowCloseRequested_;
   EventSource<ICoreWebView2DownloadStartingEventHandler> DownloadStarting_;
+  EventSource<ICoreWebView2SourceChangedEventHandler> SourceChanged_;
+  EventSource<ICoreWebView2HistoryChangedEventHandler> HistoryChanged_;
+  EventSource<ICoreWebView2DOMContentLoadedEventHandler> DOMContentLoaded_;
 };
 
 }  // namespace standin
