@@ -19,6 +19,15 @@ def check(src):
     return subprocess.run([sys.executable, str(CHECK), str(src)], capture_output=True, text=True)
 
 
+def check_with(relative, include, tmp):
+    """The check over a copy of the sources with `include` put first in `relative`."""
+    src = pathlib.Path(tmp) / "src"
+    shutil.copytree(ROOT / "src", src)
+    target = src / relative
+    target.write_text(include + "\n" + target.read_text(encoding="utf-8"), encoding="utf-8")
+    return target, check(src)
+
+
 class BoundaryCheck(unittest.TestCase):
     def test_the_project_passes(self):
         result = check(ROOT / "src")
@@ -28,19 +37,19 @@ class BoundaryCheck(unittest.TestCase):
         cases = [
             # a platform header in the core or the program
             ("shell/base/dispatcher.cpp", "#include <windows.h>"),
-            ("shell/bridge/bridge.cpp", "#include <glib.h>"),
+            ("shell/bridge/call_routing.cpp", "#include <glib.h>"),
             ("shell/load/error_page.cpp", "#include <webkit2/webkit2.h>"),
             ("shell/base/fatal.cpp", "#include <unistd.h>"),
             # up a floor
             ("shell/base/origins.cpp", '#include "shell/formats/url.h"'),
             ("shell/formats/url.cpp", '#include "shell/runtime/window.h"'),
-            ("shell/os/posix/threads.cpp", '#include "shell/bridge/bridge.h"'),
-            ("shell/bridge/bridge.cpp", '#include "shell/runtime/context.h"'),
+            ("shell/os/posix/threads.cpp", '#include "shell/bridge/call_routing.h"'),
+            ("shell/bridge/call_routing.cpp", '#include "shell/runtime/context.h"'),
             ("shell/formats/url.cpp", '#include "app/embedded.h"'),
             ("shell/runtime/application.cpp", '#include "shell/gtk/shell_window.h"'),
             # sideways
-            ("shell/load/error_page.cpp", '#include "shell/bridge/bridge.h"'),
-            ("shell/bridge/bridge.cpp", '#include "shell/load/error_page.h"'),
+            ("shell/load/error_page.cpp", '#include "shell/bridge/call_routing.h"'),
+            ("shell/bridge/call_routing.cpp", '#include "shell/load/error_page.h"'),
             ("shell/assets/asset_server.cpp", '#include "shell/downloads/download_names.h"'),
             ("shell/gtk/gtk_backend.cpp", '#include "shell/webview2/engine.h"'),
             ("shell/gtk/gtk_backend.cpp", '#include "app/setup.h"'),
@@ -49,16 +58,11 @@ class BoundaryCheck(unittest.TestCase):
             ("app/setup.cpp", '#include "shell/os/windows/wide_text.h"'),
             ("shell/gtk/gtk_backend.cpp", '#include "shell/os/windows/wide_text.h"'),
             # no room at all
-            ("shell/bridge/bridge.cpp", '#include "elsewhere/thing.h"'),
+            ("shell/bridge/call_routing.cpp", '#include "elsewhere/thing.h"'),
         ]
         for relative, include in cases:
             with self.subTest(file=relative, include=include), tempfile.TemporaryDirectory() as tmp:
-                src = pathlib.Path(tmp) / "src"
-                shutil.copytree(ROOT / "src", src)
-                target = src / relative
-                target.write_text(include + "\n" + target.read_text(encoding="utf-8"),
-                                  encoding="utf-8")
-                result = check(src)
+                target, result = check_with(relative, include, tmp)
                 self.assertEqual(result.returncode, 1, result.stderr)
                 self.assertIn(f"{target}:1:", result.stderr)
 
@@ -73,12 +77,7 @@ class BoundaryCheck(unittest.TestCase):
         ]
         for relative, include in cases:
             with self.subTest(file=relative, include=include), tempfile.TemporaryDirectory() as tmp:
-                src = pathlib.Path(tmp) / "src"
-                shutil.copytree(ROOT / "src", src)
-                target = src / relative
-                target.write_text(include + "\n" + target.read_text(encoding="utf-8"),
-                                  encoding="utf-8")
-                result = check(src)
+                _, result = check_with(relative, include, tmp)
                 self.assertEqual(result.returncode, 0, result.stderr)
 
 

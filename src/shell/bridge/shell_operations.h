@@ -10,14 +10,12 @@
 
 #include "shell/base/message_dialogs.h"
 #include "shell/bridge/access_grant.h"
-#include "shell/bridge/invoke.h"
+#include "shell/bridge/call.h"
 
 namespace shell {
 
-// Runs one of the shell's operations; false when the shell cannot run it.
-using ShellOperations = std::function<bool(const std::string& command, const nlohmann::json& args,
-                                           const std::string& window_label,
-                                           std::shared_ptr<InvokeResponder> responder)>;
+// Runs one of the shell's operations; false when the shell has no such operation.
+using ShellOperations = std::function<bool(const Call& call)>;
 
 // The set that grants the shell's operation `name`; none when the shell has no
 // such operation.

@@ -10,7 +10,7 @@
 namespace shell {
 
 Result<std::shared_ptr<AppState>> AppState::create(Context context, BackendFactory make_backend,
-                                                   CommandTable commands, SetupHook setup,
+                                                   CommandHandler commands, SetupHook setup,
                                                    bool message_dialogs) {
   if (auto checked = check_icon(context.default_window_icon); !checked) {
     return Error{"the default window icon: " + checked.error().message};
@@ -102,7 +102,8 @@ void AppState::destroyed(const std::string& label) {
     }
     found->second.handle->mark_gone();
     // Not inside its own destroy handler: the window object goes on the next
-    // turn of the loop, which still runs (it stops only after this event).
+    // turn of the loop. After the last window the loop has no next turn and
+    // the process exits with the object still held, which costs nothing.
     static_cast<void>(dispatcher_->dispatch([doomed = std::move(found->second.window)] {}));
     windows_.erase(found);
   }

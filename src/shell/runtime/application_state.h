@@ -29,7 +29,7 @@ class AppState final : public AppHandle,
  public:
   // Main thread. Starts the platform's backend.
   static Result<std::shared_ptr<AppState>> create(Context context, BackendFactory make_backend,
-                                                  CommandTable commands, SetupHook setup,
+                                                  CommandHandler commands, SetupHook setup,
                                                   bool message_dialogs);
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
