@@ -224,6 +224,19 @@ class ProcessFailureTest(FaultSession):
         self.assertIn("ended again right after a restart", "\n".join(dialog["texts"]))
         self.assertEqual(len(self.stand_in.state()["notes"]["environments_asked"]), 2)
 
+    def test_folder_never_let_go_is_tried_after_a_time_limit(self):
+        # BrowserProcessExited never comes: the engine is started all the
+        # same after a while, and the user hears of the failure.
+        self.stand_in.call("process_failed", kind="browser_exited", release_ms=600000)
+        try:
+            dialog = glue.PREFIX.wait_for("dialog", "Error", timeout=60)
+        except TimeoutError:
+            self.fail("no new start, and no dialog, while the folder stayed held")
+        self.assertIn("could not be started", "\n".join(dialog["texts"]))
+        notes = self.stand_in.state()["notes"]
+        self.assertEqual(len(notes["environments_refused"]), 1)
+        self.assertNotIn("browser_processes_exited", notes)
+
     @gap
     def test_gap_popup_queued_across_a_restart_is_dropped(self):
         self.stand_in.call("new_window", uri="https://popup.example/across-restart",

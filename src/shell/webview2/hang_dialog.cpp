@@ -53,6 +53,8 @@ HRESULT CALLBACK HangDialog::callback(HWND hwnd, UINT notification, WPARAM, LPAR
   auto* self = reinterpret_cast<HangDialog*>(data);
   const std::lock_guard lock(self->mutex_);
   self->dialog_ = hwnd;
+  // As a message box from a thread of its own does (MB_SETFOREGROUND).
+  SetForegroundWindow(hwnd);
   // Taken down before it was up.
   if (self->taken_down_) PostMessageW(hwnd, WM_CLOSE, 0, 0);
   return S_OK;
