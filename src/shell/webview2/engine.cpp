@@ -114,7 +114,15 @@ Result<std::unique_ptr<Engine>> Engine::start(const std::string& identifier, Tas
 }
 
 Engine::~Engine() {
+  stop_listening();
   DestroyWindow(timer_window_);
+}
+
+// The engine may raise the event for an environment the shell has let go
+// of, and after the shell is gone: nothing is left to hear it.
+void Engine::stop_listening() {
+  if (exit_source_) exit_source_->remove_BrowserProcessExited(exit_token_);
+  exit_source_ = {};
 }
 
 // "raised ... after all resources have been released (including the user
@@ -122,25 +130,22 @@ Engine::~Engine() {
 // Without the interface (an older runtime) nothing says so, and the time
 // limit decides.
 void Engine::use(ComPtr<ICoreWebView2Environment> environment) {
+  stop_listening();
   environment_ = std::move(environment);
   browser_ended_ = false;
   folder_released_ = false;
-  const auto with_exit =
-      environment_.query<ICoreWebView2Environment5>(IID_ICoreWebView2Environment5);
+  auto with_exit = environment_.query<ICoreWebView2Environment5>(IID_ICoreWebView2Environment5);
   if (!with_exit) return;
-  EventRegistrationToken token;
-  with_exit->add_BrowserProcessExited(
+  const HRESULT added = with_exit->add_BrowserProcessExited(
       make_callback<ICoreWebView2BrowserProcessExitedEventHandler>(
           IID_ICoreWebView2BrowserProcessExitedEventHandler,
-          [this, exited = environment_.get()](ICoreWebView2Environment* sender,
-                                              ICoreWebView2BrowserProcessExitedEventArgs*) {
-            // A handler of an environment since replaced is for a folder
-            // already let go.
-            if (sender == exited && sender == environment_.get()) folder_released();
+          [this](ICoreWebView2Environment*, ICoreWebView2BrowserProcessExitedEventArgs*) {
+            folder_released();
             return S_OK;
           })
           .get(),
-      &token);
+      &exit_token_);
+  if (SUCCEEDED(added)) exit_source_ = std::move(with_exit);
 }
 
 void Engine::browser_ended(const void* owner, std::function<Result<void>()> rebuild) {

@@ -54,6 +54,7 @@ class Engine {
   Engine(std::string identifier, TaskWindow& tasks, HWND timer_window)
       : identifier_(std::move(identifier)), tasks_(tasks), timer_window_(timer_window) {}
   void use(ComPtr<ICoreWebView2Environment> environment);
+  void stop_listening();
   void folder_released();
   void restart();
   static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -62,6 +63,9 @@ class Engine {
   TaskWindow& tasks_;
   const HWND timer_window_;  // for the time limit on the folder's release
   ComPtr<ICoreWebView2Environment> environment_;
+  // Where BrowserProcessExited is heard: the environment in use.
+  ComPtr<ICoreWebView2Environment5> exit_source_;
+  EventRegistrationToken exit_token_{};
   std::map<const void*, std::function<Result<void>()>> rebuilds_;
   std::uint64_t generation_ = 0;
   // Where the old browser process stands: ended (its views closed), and its

@@ -304,9 +304,9 @@ HRESULT EngineView::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args
   BOOL gesture = FALSE;
   args->get_IsUserInitiated(&gesture);
   // The policy hears only of requests the user made, as on Linux.
-  const bool allowed =
+  const bool policy_allows =
       gesture && (!on_new_window_ || on_new_window_(url) == NewWindowResponse::Allow);
-  if (!popup_may_open(gesture != FALSE, allowed)) {
+  if (!popup_may_open(gesture != FALSE, policy_allows)) {
     args->put_Handled(TRUE);
     return S_OK;
   }
