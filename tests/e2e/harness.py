@@ -116,9 +116,11 @@ class WindowManagerEnded(RuntimeError):
 
 
 class Desktop:
-    """An Xvfb display with openbox managing its windows."""
+    """An Xvfb display with openbox managing its windows; `screen` is Xvfb's
+    WIDTHxHEIGHTxDEPTH."""
 
-    def __init__(self):
+    def __init__(self, screen=SCREEN):
+        self.screen = screen
         self._xvfb = None
         self._openbox = None
         self._home = tempfile.mkdtemp(prefix="vanu-e2e-wm-")
@@ -134,7 +136,7 @@ class Desktop:
         try:
             with open(artifact_path("xvfb.stderr.txt"), "ab") as stderr:
                 self._xvfb = subprocess.Popen(
-                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten",
+                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen, "-nolisten",
                      "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=stderr,
                     start_new_session=True)
             os.close(write_end)

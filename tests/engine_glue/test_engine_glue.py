@@ -129,15 +129,16 @@ def tearDownModule():
 class GlueSession:
     """One run of the program on the stand-in, settled on its start page."""
 
-    def __init__(self, name):
+    def __init__(self, name, prefix=None):
+        self.prefix = prefix or PREFIX
         self.stand_in = StandIn()
         self.report = artifact_path(f"{name}.objects.json")
         if os.path.exists(self.report):
             os.remove(self.report)
-        self.log_start = len(PREFIX.log_text())
+        self.log_start = len(self.prefix.log_text())
         os.environ["VANU_STANDIN_CONTROL"] = str(self.stand_in.port)
         os.environ["VANU_STANDIN_REPORT"] = "Z:" + self.report.replace("/", "\\")
-        self.program = WineProgram(PREFIX, program_path("VANU_GLUE_EXE"), name=name)
+        self.program = WineProgram(self.prefix, program_path("VANU_GLUE_EXE"), name=name)
         try:
             self.stand_in.accept()
             # The splash, then the start page the program goes on to.
@@ -148,7 +149,7 @@ class GlueSession:
             raise
 
     def log(self):
-        return PREFIX.log_text()[self.log_start:]
+        return self.prefix.log_text()[self.log_start:]
 
     def navigations(self, index=0):
         controllers = self.stand_in.state()["controllers"]
@@ -470,6 +471,33 @@ class EngineGlueTest(GlueTestCase):
         attempt = self.session.log().split(f"[nav] {first}")[-1]
         self.assertEqual(attempt.count("[page:started]"), 1, attempt)
         self.assertEqual(attempt.count("[page:finished]"), 1, attempt)
+
+
+class ZoomTest(GlueTestCase):
+    """The view's zoom keeps the page at 800 x 1000 CSS pixels in a fitted window."""
+
+    def test_zoom_told_to_the_engine_fits_the_client_area(self):
+        cases = [(None, 1.0), ((1366, 768), None)]  # None: the module's large screen
+        for screen, zoom in cases:
+            with self.subTest(screen=screen):
+                desktop, prefix = DESKTOP, PREFIX
+                if screen:
+                    desktop = Desktop(screen=f"{screen[0]}x{screen[1]}x24")
+                    self.addCleanup(desktop.close)
+                    prefix = Prefix(desktop)
+                    self.addCleanup(prefix.close)
+                session = GlueSession("zoom-%s" % ("x".join(map(str, screen)) if screen else "large"), prefix)
+                self.addCleanup(session.close)
+                width, height = prefix.wait_for("window", TITLE)["client"]
+                controller = session.stand_in.controller()
+                self.assertEqual(controller["bounds"], [0, 0, width, height])
+                self.assertAlmostEqual(controller["zoom_factor"], zoom or width / 800, places=9)
+                # innerWidth x innerHeight: the bounds at the zoom, at 96 DPI.
+                self.assertAlmostEqual(width / controller["zoom_factor"], 800, places=6)
+                self.assertAlmostEqual(height / controller["zoom_factor"], 1000, places=6)
+                if screen:
+                    self.assertLess(height, 1000)
+                session.close()
 
 
 class BrowserProcessEndTest(GlueTestCase):

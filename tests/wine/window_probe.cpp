@@ -2,8 +2,8 @@
 // the same Wine prefix as the program under test, and prints it as one line of
 // JSON on standard output:
 //
-//   window_probe window TITLE   size, styles and state of the window, and the
-//                               system's DPI
+//   window_probe window TITLE   size, place, styles and state of the window,
+//                               its monitor's work area and the system's DPI
 //   window_probe dialog TITLE   the texts of a message box's controls
 //   window_probe plain TITLE    shows an ordinary resizable, maximizable window
 //                               until it is closed: what the fixed one is
@@ -80,8 +80,14 @@ void print_window(HWND hwnd) {
   GetClientRect(hwnd, &client);
   GetWindowRect(hwnd, &outer);
   const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor);
+  std::printf("{\"frame\":[%ld,%ld,%ld,%ld],\"work\":[%ld,%ld,%ld,%ld],", outer.left, outer.top,
+              outer.right, outer.bottom, monitor.rcWork.left, monitor.rcWork.top,
+              monitor.rcWork.right, monitor.rcWork.bottom);
   std::printf(
-      "{\"found\":true,\"title\":%s,\"client\":[%ld,%ld],\"outer\":[%ld,%ld],"
+      "\"found\":true,\"title\":%s,\"client\":[%ld,%ld],\"outer\":[%ld,%ld],"
       "\"caption\":%s,\"thick_frame\":%s,\"maximize_box\":%s,\"minimize_box\":%s,"
       "\"system_menu\":%s,\"visible\":%s,\"zoomed\":%s,\"iconic\":%s,\"foreground\":%s,"
       "\"dpi\":%u}\n",

@@ -32,14 +32,16 @@ EngineView::EngineView(Engine& engine, const WindowSpec& spec, ResourceServices 
       services_(std::move(services)),
       popups_(popups) {}
 
-Result<std::unique_ptr<EngineView>> EngineView::create(Engine& engine, HWND parent,
-                                                       const WindowSpec& spec,
-                                                       const std::string& url,
-                                                       ResourceServices services,
-                                                       PopupWindows& popups, LostHandler lost) {
+Result<std::unique_ptr<EngineView>> EngineView::create(
+    Engine& engine, HWND parent, const WindowSpec& spec, const std::string& url,
+    ResourceServices services, PopupWindows& popups, LostHandler lost, double zoom) {
   auto view = prepare(engine, parent, spec, std::move(services), popups);
   if (!view) return view.error();
   view.value()->lost_ = std::move(lost);
+  // The first page lays out at the window's layout size already.
+  RECT client{};
+  GetClientRect(parent, &client);
+  view.value()->resize(client, zoom);
   view.value()->serve_private_schemes();
   view.value()->navigate(url);
   return view;
@@ -404,6 +406,10 @@ std::string EngineView::address() const {
 
 void EngineView::resize(RECT bounds) {
   if (controller_) controller_->put_Bounds(bounds);
+}
+
+void EngineView::resize(RECT bounds, double zoom) {
+  if (controller_) controller_->SetBoundsAndZoomFactor(bounds, zoom);
 }
 
 void EngineView::focus() {

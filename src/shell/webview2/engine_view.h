@@ -28,13 +28,13 @@ class EngineView final : private LoadView {
   // view, with the address it showed.
   using LostHandler = std::function<void(const std::string& address)>;
 
-  // Serves the message loop until the view exists inside `parent`; it has
-  // then begun to load `url`. Its pages' pop-ups go to `popups`. `engine`
-  // and `popups` must outlive the view.
+  // Serves the message loop until the view exists inside `parent`, at
+  // `zoom`; it has then begun to load `url`. Its pages' pop-ups go to
+  // `popups`. `engine` and `popups` must outlive the view.
   static Result<std::unique_ptr<EngineView>> create(Engine& engine, HWND parent,
                                                     const WindowSpec& spec, const std::string& url,
                                                     ResourceServices services, PopupWindows& popups,
-                                                    LostHandler lost);
+                                                    LostHandler lost, double zoom);
   // The same view, never navigated, for a page's new window: open_as hands
   // it to the engine's request.
   static Result<std::unique_ptr<EngineView>> prepare(Engine& engine, HWND parent,
@@ -50,6 +50,9 @@ class EngineView final : private LoadView {
   ICoreWebView2* core() const { return view_.get(); }
   void navigate(const std::string& url) override;
   void resize(RECT bounds);
+  // Resized and zoomed at once, so that a page whose layout size stays the
+  // same is drawn once, at the new size.
+  void resize(RECT bounds, double zoom);
   // The window's keyboard focus goes on into the page.
   void focus();
   // The window moved: the engine places its own pop-ups (lists, pickers) from it.
