@@ -240,6 +240,7 @@ class EngineGlueTest(GlueTestCase):
                                             "IsScriptEnabled": True,
                                             "IsWebMessageEnabled": False,
                                             "AreHostObjectsAllowed": False,
+                                            "IsBuiltInErrorPageEnabled": False,
                                             "IsPinchZoomEnabled": False})
         self.assertFalse(controller["allow_external_drop"])
         # The bridge listens under the packaged pages' scheme.
@@ -360,10 +361,14 @@ class EngineGlueTest(GlueTestCase):
             self.stand_in.call("process_failed", kind=kind)
         # The shell's error page stands in for the page, which is loaded again
         # at its address at once, as on Linux.
+        # The engine's own error page comes and goes among them.
+        def ours(navigations):
+            return [n for n in navigations if n["cause"] != "engine error page"]
         reloads = self.expect_within(
-            lambda: [n for n in self.session.navigations()[len(before):] if n["uri"] == page],
+            lambda: [n for n in ours(self.session.navigations()[len(before):])
+                     if n["uri"] == page],
             30, "the page to be loaded again")
-        after = self.session.navigations()[len(before):]
+        after = ours(self.session.navigations()[len(before):])
         # Once, for the render process; the other kinds left the page alone.
         self.assertEqual(len(reloads), 1, after)
         self.assertTrue(reloads[0]["success"])
@@ -581,7 +586,7 @@ class ObjectLifetimeTest(GlueTestCase):
         state = stand_in.state()
         notes = state["notes"]
         for kind in ("off_thread", "unimplemented", "deferrals_dropped",
-                     "deferrals_completed_twice", "failed_handlers"):
+                     "deferrals_completed_twice", "failed_handlers", "reentrant_dispatch"):
             self.assertNotIn(kind, notes, notes.get(kind))
         # The count sees the objects it is to see released.
         for kind in ("WebResourceRequestedEventArgs", "Deferral", "WebResourceResponse",

@@ -114,12 +114,19 @@ STDAPI CreateCoreWebView2EnvironmentWithOptions(
   remember_schemes(asked.value("schemes", nlohmann::json::array()));
   note("environments_asked", asked);
   post_to_ui(
-      [handler = Ref<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::hold(handler)] {
+      [handler = Ref<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::hold(handler),
+       folder = std::wstring(user_data_folder ? user_data_folder : L"")] {
         if (const HRESULT failure = environment_result(); FAILED(failure)) {
           handler->Invoke(failure, nullptr);
           return;
         }
-        const auto environment = make<Environment>();
+        // The ended browser process's folder is not free yet.
+        if (Environment::folder_held(folder)) {
+          note("environments_refused", utf8(folder));
+          handler->Invoke(HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION), nullptr);
+          return;
+        }
+        const auto environment = make<Environment>(folder);
         handler->Invoke(S_OK, environment.get());
       });
   return S_OK;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "event_args.h"
+#include "fault_args.h"
 #include "text.h"
 #include "ui_thread.h"
 
@@ -30,16 +31,6 @@ bool matches(std::wstring_view pattern, std::wstring_view uri) {
 }
 
 }  // namespace
-
-struct View::Attempt {
-  UINT64 id;
-  std::vector<std::wstring> hops;
-  bool user_initiated;
-  DocumentRequest document;
-  std::size_t hop = 0;
-  nlohmann::json report;
-  Reply reply;
-};
 
 View::View(int number) : number_(number), settings_(make<Settings>()) {
   live_views().insert(this);
@@ -149,6 +140,7 @@ bool View::filtered(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT c
 
 void View::start(std::wstring uri, std::vector<std::wstring> redirects, bool user_initiated,
                  const char* cause, Reply reply, DocumentRequest document) {
+  hang_ = 0;  // the page that hung is being replaced
   auto attempt = std::make_shared<Attempt>();
   attempt->document = std::move(document);
   attempt->id = ++last_navigation_id_;
@@ -182,32 +174,26 @@ void View::next_hop(std::shared_ptr<Attempt> attempt) {
 }
 
 void View::load_document(std::shared_ptr<Attempt> attempt) {
+  if (!attempt->download.is_null()) return become_download(attempt);
   const std::wstring& uri = attempt->hops.back();
-  raise_request(
-      uri, attempt->document.method, attempt->document.headers, attempt->document.body,
-      COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT,
-      [self = Ref<View>::hold(this), attempt, uri](nlohmann::json document) {
-        attempt->report["document"] = document;
-        const bool answered =
-            !document["filtered"].get<bool>() ||
-            (document.contains("response") && document["response"]["status"].get<int>() < 400);
-        if (!answered)
-          return self->complete(attempt, COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR);
-        self->source_ = uri;
-        auto loading = make<ContentLoadingArgs>(attempt->id);
-        self->ContentLoading_.raise(static_cast<ICoreWebView2*>(self.get()), loading.get());
-        // Every document the stand-in loads is titled with its address.
-        self->title_ = L"page " + uri;
-        self->DocumentTitleChanged_.raise(static_cast<ICoreWebView2*>(self.get()), nullptr);
-        post_to_ui(
-            [self, attempt] { self->complete(attempt, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN); });
-      });
+  raise_request(uri, attempt->document.method, attempt->document.headers, attempt->document.body,
+                COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT,
+                [self = Ref<View>::hold(this), attempt, uri](nlohmann::json document) {
+                  attempt->report["document"] = document;
+                  const bool answered = !document["filtered"].get<bool>() ||
+                                        (document.contains("response") &&
+                                         document["response"]["status"].get<int>() < 400);
+                  if (!answered)
+                    return self->complete(attempt, COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR);
+                  self->commit_document(attempt, uri);
+                });
 }
 
-void View::complete(std::shared_ptr<Attempt> attempt, COREWEBVIEW2_WEB_ERROR_STATUS status) {
+void View::complete(std::shared_ptr<Attempt> attempt, COREWEBVIEW2_WEB_ERROR_STATUS status,
+                    int http_status) {
   attempt->report["error_status"] = static_cast<int>(status);
   attempt->report["success"] = status == COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
-  auto args = make<NavigationCompletedArgs>(attempt->id, status);
+  auto args = make<NavigationCompletedArgs>(attempt->id, status, http_status);
   NavigationCompleted_.raise(static_cast<ICoreWebView2*>(this), args.get());
   navigations_.push_back(attempt->report);
   if (attempt->reply) attempt->reply(attempt->report);
@@ -269,6 +255,11 @@ void View::navigate_frame_to(const std::wstring& uri, DocumentRequest document, 
 void View::request_window(const nlohmann::json& command, Reply reply, DocumentRequest document) {
   const std::wstring uri = wide(command["uri"].get<std::string>());
   auto args = make<NewWindowRequestedArgs>(uri, command.value("user_initiated", true));
+  // window.open(url, name, "width=W,height=H"); the engine's minimum is 100.
+  const bool sized = command.contains("width") && command.contains("height");
+  auto features =
+      make<WindowFeatures>(sized, command.value("width", 0u), command.value("height", 0u));
+  args->set_features(Ref<ICoreWebView2WindowFeatures>::hold(features.get()));
   NewWindowRequested_.raise(static_cast<ICoreWebView2*>(this), args.get());
   args->gate()->after([args, uri, reply, document] {
     nlohmann::json report = {{"handled", args->handled()}};
@@ -296,6 +287,12 @@ void View::request_close(Reply reply) {
 
 void View::fail_process(COREWEBVIEW2_PROCESS_FAILED_KIND kind,
                         COREWEBVIEW2_PROCESS_FAILED_REASON reason, int exit_code) {
+  if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
+    hang_ = 0;
+    // Under way before the app hears of the failure; it lands among the
+    // app's own reactions.
+    post_to_ui([self = Ref<View>::hold(this)] { self->show_engine_error_page(); });
+  }
   auto args = make<ProcessFailedArgs>(kind, reason, exit_code);
   ProcessFailed_.raise(static_cast<ICoreWebView2*>(this), args.get());
 }
@@ -312,6 +309,11 @@ void View::close() {
   WebResourceRequested_.clear();
   DocumentTitleChanged_.clear();
   WindowCloseRequested_.clear();
+  DownloadStarting_.clear();
+  SourceChanged_.clear();
+  HistoryChanged_.clear();
+  DOMContentLoaded_.clear();
+  hang_ = 0;
 }
 
 nlohmann::json View::state() const {
@@ -325,6 +327,9 @@ nlohmann::json View::state() const {
           {"filters", filters_},
           {"settings", settings_->state()},
           {"navigations", navigations_},
+          {"downloads", downloads_},
+          {"executed_scripts", executed_scripts_},
+          {"unresponsive_reports", unresponsive_reports_},
           {"handlers",
            {{"NavigationStarting", NavigationStarting_.size()},
             {"ContentLoading", ContentLoading_.size()},
@@ -335,7 +340,11 @@ nlohmann::json View::state() const {
             {"ProcessFailed", ProcessFailed_.size()},
             {"WebResourceRequested", WebResourceRequested_.size()},
             {"DocumentTitleChanged", DocumentTitleChanged_.size()},
-            {"WindowCloseRequested", WindowCloseRequested_.size()}}}};
+            {"WindowCloseRequested", WindowCloseRequested_.size()},
+            {"DownloadStarting", DownloadStarting_.size()},
+            {"SourceChanged", SourceChanged_.size()},
+            {"HistoryChanged", HistoryChanged_.size()},
+            {"DOMContentLoaded", DOMContentLoaded_.size()}}}};
 }
 
 }  // namespace standin

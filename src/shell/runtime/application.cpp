@@ -1,5 +1,7 @@
 #include "shell/runtime/application.h"
 
+#include <cstdlib>
+
 #include "shell/runtime/application_state.h"
 
 namespace shell {
@@ -7,6 +9,11 @@ namespace shell {
 App::App(std::shared_ptr<AppState> state) : state_(std::move(state)) {}
 
 void App::run(EventHook hook) {
+  if (!state_) {
+    // The running instance has taken this start over: nothing of the program
+    // runs here, not even its set-up.
+    std::exit(0);
+  }
   state_->run(std::move(hook));
 }
 

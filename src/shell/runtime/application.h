@@ -18,10 +18,12 @@ class AppState;
 
 class App {
  public:
+  // `state` is null for a start handed over to an instance that already runs.
   explicit App(std::shared_ptr<AppState> state);
 
   // Hands the main thread to the event loop. The process exits with code 0
-  // from inside the loop once the last window has closed.
+  // from inside the loop once the last window has closed, and at once when
+  // the start was handed over.
   [[noreturn]] void run(EventHook hook);
 
  private:

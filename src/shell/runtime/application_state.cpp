@@ -18,11 +18,14 @@ Result<std::shared_ptr<AppState>> AppState::create(Context context, BackendFacto
   std::shared_ptr<AppState> state(new AppState(std::move(setup)));
   Identity identity = context.config.identity;
   AccessGrant grant = context.config.grant;
-  auto backend = make_backend(std::move(context), *state);
-  if (!backend) {
-    return backend.error();
+  auto started = make_backend(std::move(context), *state);
+  if (!started) {
+    return started.error();
   }
-  state->backend_ = std::move(backend).value();
+  if (std::holds_alternative<HandedOver>(started.value())) {
+    return std::shared_ptr<AppState>();
+  }
+  state->backend_ = std::get<std::unique_ptr<Backend>>(std::move(started).value());
   state->dispatcher_ =
       std::make_shared<Dispatcher>([backend = state->backend_.get()](std::function<void()> wakeup) {
         backend->post(std::move(wakeup));
