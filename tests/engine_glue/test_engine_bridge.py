@@ -47,6 +47,13 @@ class BridgeTest(glue.GlueTestCase):
     def tearDownClass(cls):
         cls.session.close()
 
+    def tearDown(self):
+        # The backend kept to the engine's rules while it answered.
+        notes = self.stand_in.state()["notes"]
+        for kind in ("off_thread", "unimplemented", "reentrant_dispatch", "failed_handlers",
+                     "deferrals_dropped", "deferrals_completed_twice"):
+            self.assertNotIn(kind, notes, notes.get(kind))
+
     def addresses(self):
         """Every address a page may aim at the bridge: the program's own and
         the bridge's scheme."""
