@@ -6,6 +6,7 @@
 #include "controller.h"
 #include "environment.h"
 #include "record.h"
+#include "text.h"
 
 namespace standin {
 namespace {
@@ -77,6 +78,12 @@ void fail_process(const nlohmann::json& command, View& view, Reply reply) {
   reply({{"views", views}});
 }
 
+nlohmann::json script_texts(const View& view) {
+  nlohmann::json texts = nlohmann::json::array();
+  for (const auto& script : view.scripts()) texts.push_back(utf8(script));
+  return texts;
+}
+
 }  // namespace
 
 void run_command(const nlohmann::json& command, Reply reply) {
@@ -87,6 +94,8 @@ void run_command(const nlohmann::json& command, Reply reply) {
   if (op == "navigate") return view->navigate_page(command, std::move(reply));
   if (op == "navigate_frame") return view->navigate_frame(command, std::move(reply));
   if (op == "request") return view->request(command, std::move(reply));
+  if (op == "form_post") return view->submit_form(command, std::move(reply));
+  if (op == "scripts") return reply({{"scripts", script_texts(*view)}});
   if (op == "new_window" && command.value("then_browser_exits", false)) {
     // The same turn: the app's handling of the request is still to come
     // when the browser process ends, and the request ends with its view.

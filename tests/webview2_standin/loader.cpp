@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "control_channel.h"
 #include "counted.h"
+#include "custom_schemes.h"
 #include "environment.h"
 #include "record.h"
 #include "text.h"
@@ -109,7 +110,9 @@ STDAPI CreateCoreWebView2EnvironmentWithOptions(
   adopt_ui_thread();
   check_thread("CreateCoreWebView2EnvironmentWithOptions");
   open_control_channel(run_command);
-  note("environments_asked", describe(options, user_data_folder));
+  const nlohmann::json asked = describe(options, user_data_folder);
+  remember_schemes(asked.value("schemes", nlohmann::json::array()));
+  note("environments_asked", asked);
   post_to_ui(
       [handler = Ref<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::hold(handler),
        folder = std::wstring(user_data_folder ? user_data_folder : L"")] {

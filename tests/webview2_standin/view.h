@@ -18,6 +18,13 @@
 
 namespace standin {
 
+// What a navigation asks for: a link's GET, or a form's POST with its body.
+struct DocumentRequest {
+  std::wstring method = L"GET";
+  HeaderList headers;
+  std::string body;
+};
+
 class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
  public:
   explicit View(int number);
@@ -70,10 +77,18 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   void navigate_page(const nlohmann::json& command, Reply reply);
   // {"uri"}: a frame of the page navigates.
   void navigate_frame(const nlohmann::json& command, Reply reply);
-  // {"uri", "method", "headers": {...}, "body", "context"}: the page asks.
+  // {"uri", "method", "headers": {...}, "body", "context", "from",
+  // "content_null"}: a document (the one at "from", else the view's page)
+  // asks. Its Origin is the header given; the engine checks the scheme's
+  // allowed origins and may lose the body (custom_schemes.h).
   void request(const nlohmann::json& command, Reply reply);
+  // {"uri", "body", "target": "top" | "frame" | "new_window"}: a form of the
+  // page posts (text/plain) into the top document, a frame or a window of
+  // its own name that is not open yet; a named window that is open is
+  // another view's "top". A navigation: no Origin, the body kept.
+  void submit_form(const nlohmann::json& command, Reply reply);
   // {"uri", "user_initiated", "width", "height"}: the page asks for a window.
-  void request_window(const nlohmann::json& command, Reply reply);
+  void request_window(const nlohmann::json& command, Reply reply, DocumentRequest document = {});
   // {}: the page calls window.close().
   void request_close(Reply reply);
   // {"kind", "reason", "exit_code"}: one of the view's processes ended.
@@ -104,6 +119,10 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
     return closed_;
   }
   nlohmann::json state() const;
+  // The scripts added for every document, in order.
+  const std::vector<std::wstring>& scripts() const {
+    return scripts_;
+  }
 
  private:
   static constexpr HRESULT kClosed = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
@@ -111,6 +130,7 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
     UINT64 id;
     std::vector<std::wstring> hops;
     bool user_initiated;
+    DocumentRequest document;
     std::size_t hop = 0;
     nlohmann::json download;  // what the answer downloads, if it is one
     nlohmann::json report;
@@ -119,7 +139,8 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
 
   ~View() override;
   void start(std::wstring uri, std::vector<std::wstring> redirects, bool user_initiated,
-             const char* cause, Reply reply);
+             const char* cause, Reply reply, DocumentRequest document = {});
+  void navigate_frame_to(const std::wstring& uri, DocumentRequest document, Reply reply);
   void next_hop(std::shared_ptr<Attempt> attempt);
   void load_document(std::shared_ptr<Attempt> attempt);
   void complete(std::shared_ptr<Attempt> attempt, COREWEBVIEW2_WEB_ERROR_STATUS status,
@@ -134,7 +155,7 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   // the page got, or {"filtered": false}.
   void raise_request(const std::wstring& uri, const std::wstring& method, HeaderList headers,
                      std::string body, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
-                     std::function<void(nlohmann::json)> done);
+                     std::function<void(nlohmann::json)> done, bool content_lost = false);
   bool filtered(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) const;
 
   const int number_;

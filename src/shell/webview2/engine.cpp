@@ -49,13 +49,10 @@ Error runtime_missing() {
 
 std::vector<SchemeRegistration> private_schemes() {
   const auto local_origin = windows::to_wide(kLocalOrigin).value();
-  return {
-      // The packaged pages: a secure origin of their own.
-      {windows::to_wide(kAssetScheme).value(), {}},
-      // The bridge: only the packaged pages may send it requests; the
-      // Origin check decides what each request may do.
-      {windows::to_wide(kBridgeScheme).value(), {local_origin}},
-  };
+  // The packaged pages: a secure origin of their own, with the bridge under
+  // it. "AllowedOrigins must be set for even for same origin POST requests":
+  // their own origin, and no other, may send it requests with an Origin.
+  return {{windows::to_wide(kAssetScheme).value(), {local_origin}}};
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "shell/base/origins.h"
+#include "shell/bridge/bridge_endpoint.h"
 #include "shell/browsing/popup_rules.h"
 #include "shell/load/error_page.h"
 #include "shell/os/windows/wide_text.h"
@@ -104,6 +105,10 @@ void EngineView::apply_settings() {
     settings->put_IsZoomControlEnabled(FALSE);
     settings->put_IsStatusBarEnabled(FALSE);
     settings->put_IsScriptEnabled(TRUE);
+    // The bridge is the packaged pages' only way to the shell: no page gets
+    // the engine's message channel or host objects.
+    settings->put_IsWebMessageEnabled(FALSE);
+    settings->put_AreHostObjectsAllowed(FALSE);
     // "When disabled, a blank page is displayed": the engine's page never
     // shows before the shell's own.
     settings->put_IsBuiltInErrorPageEnabled(FALSE);
@@ -208,15 +213,13 @@ void EngineView::serve_private_schemes() {
       &token);
   // Requests of frames too, where the engine can tell them apart.
   const auto with_sources = view_.query<ICoreWebView2_22>(IID_ICoreWebView2_22);
-  for (const char* scheme : {kAssetScheme, kBridgeScheme}) {
-    const std::wstring filter = windows::to_wide(scheme).value() + L"://*";
-    if (with_sources) {
-      with_sources->AddWebResourceRequestedFilterWithRequestSourceKinds(
-          filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
-          COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL);
-    } else {
-      view_->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
-    }
+  const std::wstring filter = windows::to_wide(kAssetScheme).value() + L"://*";
+  if (with_sources) {
+    with_sources->AddWebResourceRequestedFilterWithRequestSourceKinds(
+        filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
+        COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL);
+  } else {
+    view_->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
   }
 }
 
@@ -230,7 +233,9 @@ HRESULT EngineView::on_navigation_starting(ICoreWebView2NavigationStartingEventA
   // the shell may open one. Refused before the policy, as an engine refusal.
   const bool sent_by_shell = top_level && url == sent_by_shell_;
   if (top_level) sent_by_shell_.clear();
-  if (!packaged_page_may_load(url, address(), sent_by_shell)) {
+  // A page's form can post to the bridge as a navigation, whose request
+  // carries no Origin: no document, frame or window goes there.
+  if (names_the_bridge(url) || !packaged_page_may_load(url, address(), sent_by_shell)) {
     args->put_Cancel(TRUE);
     return S_OK;
   }
