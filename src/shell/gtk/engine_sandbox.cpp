@@ -1,7 +1,6 @@
 #include "shell/gtk/engine_sandbox.h"
 
 #include <glib.h>
-#include <gtk/gtk.h>
 
 #include <cstdio>
 #include <optional>
@@ -65,7 +64,7 @@ void say(const std::string& line, const std::function<void(std::string_view)>& d
   if (debug_log) debug_log(line);
 }
 
-// Waits in a loop of its own: no window and no main loop exist yet.
+// No window and no main loop exist yet.
 void show_refusal(const std::string& product_name, const std::string& reason) {
   const MessageDialog dialog{
       .message = product_name + "无法启动网页引擎的沙盒，因此不会打开。\n\n" + reason +
@@ -77,8 +76,7 @@ void show_refusal(const std::string& product_name, const std::string& reason) {
       .kind = MessageDialog::Kind::Error,
       .buttons = MessageDialog::Buttons::Ok,
   };
-  open_message_dialog(dialog, [](bool /*ok*/) { gtk_main_quit(); });
-  gtk_main();
+  run_message_dialog(dialog);
 }
 
 }  // namespace
