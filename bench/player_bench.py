@@ -75,32 +75,38 @@ class PlayerBench:
             server.terminate()
         shutil.rmtree(self.home, ignore_errors=True)
 
-    def command(self, program, page):
-        """The command line with which `program` opens `page` (a site path)."""
+    def command(self, program, page, home=None):
+        """The command line with which `program` opens `page` (a site path),
+        its profile in `home` (default: the bench's)."""
         self.site.player_page = page
         if program == "vanu":
             return [os.path.join(self.build, "tests", "vanu-test")]
         if program == "MiniBrowser":
             return [MINIBROWSER, "--autoplay-policy=allow", "--geometry=800x1000",
                     f"--user-agent={ENGINE_USER_AGENT}", self.site.url(page)]
-        profile = tempfile.mkdtemp(prefix="chromium-", dir=self.home)
-        # Sound without a gesture, as vanu and MiniBrowser allow it; nothing
-        # that reaches beyond the loopback site.
+        # An application window, as vanu's: no tab strip or address bar to
+        # draw beside the page (a normal window's cost its first figures on
+        # a small machine). Sound without a gesture, as vanu and MiniBrowser
+        # allow it; nothing that reaches beyond the loopback site.
+        profile = os.path.join(home or self.home, "chromium")
         return [CHROMIUM, "--no-sandbox", f"--user-data-dir={profile}", "--no-first-run",
                 "--no-default-browser-check", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--password-store=basic",
                 "--autoplay-policy=no-user-gesture-required", "--window-size=800,1000",
-                self.site.url(page)]
+                f"--app={self.site.url(page)}"]
 
-    def start(self, program, page, extra_env=None):
+    def start(self, program, page, extra_env=None, home=None):
         wait_until_idle()
         env = dict(self.env, **(extra_env or {}))
+        if home:
+            env["HOME"] = home
         if program == "vanu":
             # It chooses its renderer itself, as installed; MiniBrowser is
             # given the one that costs least on this machine.
             env.pop("WEBKIT_DISABLE_DMABUF_RENDERER", None)
-        return subprocess.Popen(self.command(program, page), env=env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, start_new_session=True)
+        return subprocess.Popen(self.command(program, page, home), env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                start_new_session=True)
 
     def warm_up(self, media):
         """One run of each program until its first frame, not counted: the
@@ -127,7 +133,18 @@ class PlayerBench:
 
 
 def stop(process):
-    os.killpg(process.pid, signal.SIGKILL)
+    """Asks the program to end, as a desktop would (Chromium then keeps its
+    profile clean for the next start, without a crash notice), and ends what
+    is left of it after 3 s."""
+    process.terminate()
+    try:
+        process.wait(3)
+    except subprocess.TimeoutExpired:
+        pass
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
     process.wait()
 
 
