@@ -6,17 +6,16 @@ MiniBrowser (the bare engine) and Debian's Chromium (the reference)."""
 
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
 
-from benchlib import ENGINE_ENV, start_display, wait_until_idle
+# stop: for the benchmarks that start programs with PlayerBench.start.
+from benchlib import ENGINE_ENV, chromium_command, start_display, stop, wait_until_idle  # noqa: F401
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
-CHROMIUM = "/usr/bin/chromium"
 PROGRAMS = ("vanu", "MiniBrowser", "Chromium")
 # vanu's user agent (src/shell/gtk/user_agent.cpp), which MiniBrowser sends
 # too: with the engine's own, video.js takes its Safari path.
@@ -84,16 +83,9 @@ class PlayerBench:
         if program == "MiniBrowser":
             return [MINIBROWSER, "--autoplay-policy=allow", "--geometry=800x1000",
                     f"--user-agent={ENGINE_USER_AGENT}", self.site.url(page)]
-        # An application window, as vanu's: no tab strip or address bar to
-        # draw beside the page (a normal window's cost its first figures on
-        # a small machine). Sound without a gesture, as vanu and MiniBrowser
-        # allow it; nothing that reaches beyond the loopback site.
-        profile = os.path.join(home or self.home, "chromium")
-        return [CHROMIUM, "--no-sandbox", f"--user-data-dir={profile}", "--no-first-run",
-                "--no-default-browser-check", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync", "--password-store=basic",
-                "--autoplay-policy=no-user-gesture-required", "--window-size=800,1000",
-                f"--app={self.site.url(page)}"]
+        # Sound without a gesture, as vanu and MiniBrowser allow it.
+        return chromium_command(os.path.join(home or self.home, "chromium"), self.site.url(page),
+                                "--autoplay-policy=no-user-gesture-required")
 
     def start(self, program, page, extra_env=None, home=None):
         wait_until_idle()
@@ -130,22 +122,6 @@ class PlayerBench:
                     return probe
             time.sleep(0.1)
         raise RuntimeError(f"no {kind} probe from {process.args[0]}")
-
-
-def stop(process):
-    """Asks the program to end, as a desktop would (Chromium then keeps its
-    profile clean for the next start, without a crash notice), and ends what
-    is left of it after 3 s."""
-    process.terminate()
-    try:
-        process.wait(3)
-    except subprocess.TimeoutExpired:
-        pass
-    try:
-        os.killpg(process.pid, signal.SIGKILL)
-    except ProcessLookupError:
-        pass
-    process.wait()
 
 
 def rotated(round_number):

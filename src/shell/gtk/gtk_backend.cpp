@@ -16,6 +16,7 @@ Result<std::unique_ptr<Backend>> create_backend(Context context, BackendHost& ho
   // process that would read it.
   gtk::offer_media_plugins(context.config.identity.identifier);
   gtk::choose_engine_renderer();
+  gtk::scan_media_plugins_ahead();
   // GTK names every window after the program: the Wayland app id and the X11
   // WM_CLASS. Desktops find the desktop entry, and with it the icon, by them.
   g_set_prgname(context.config.identity.identifier.c_str());

@@ -9,6 +9,22 @@
 // &loop=1 the clip plays again and again; with &then=list the frame goes back
 // to the list (videos.html) once "start" is reported.
 (function () {
+  var scriptRan = performance.now();
+  // The first append to a source buffer and its end, for where the time to
+  // the first frame goes.
+  var firstAppend = {};
+  if (window.SourceBuffer) {
+    var append = SourceBuffer.prototype.appendBuffer;
+    SourceBuffer.prototype.appendBuffer = function () {
+      if (firstAppend.called === undefined) {
+        firstAppend.called = performance.now();
+        this.addEventListener('updateend', function () {
+          firstAppend.ended = performance.now();
+        }, {once: true});
+      }
+      return append.apply(this, arguments);
+    };
+  }
   var SOURCES = {
     'mp4': {src: 'media/mp4/h264-aac.mp4', type: 'video/mp4'},
     'hls-ts': {src: 'media/hls-ts/index.m3u8', type: 'application/x-mpegURL'},
@@ -127,6 +143,9 @@
       });
       start.firstMediaRequest = media.length ? media[0].startTime : null;
       start.timeOrigin = performance.timeOrigin;
+      start.scriptRan = scriptRan;
+      start.firstAppend = firstAppend.called;
+      start.firstAppendEnded = firstAppend.ended;
       // Request start and response end of the player script, the manifest
       // and the first segment.
       start.requests = {};
