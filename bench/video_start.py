@@ -78,12 +78,12 @@ def click_video(bench, screen, process, since):
     return figures, bench.site.probes(0)[0]
 
 
-def one_round(bench, screen, program, media):
+def one_round(bench, screen, program, media, extra_env=None):
     """The three videos of `program` in a fresh home: {case: figures}."""
     home = tempfile.mkdtemp(prefix="vanu-bench-home-")
     try:
         found = {}
-        process = bench.start(program, list_page(media), home=home)
+        process = bench.start(program, list_page(media), extra_env, home=home)
         try:
             since = bench.site.probes(0)[0]
             found["cold"], since = click_video(bench, screen, process, since)
@@ -91,7 +91,7 @@ def one_round(bench, screen, program, media):
         finally:
             stop(process)
         since = bench.site.probes(0)[0]
-        process = bench.start(program, list_page(media), home=home)
+        process = bench.start(program, list_page(media), extra_env, home=home)
         try:
             found["restart"], _ = click_video(bench, screen, process, since)
         finally:
