@@ -17,7 +17,7 @@
 
 #include "app/configuration.h"
 #include "app/embedded.h"
-#include "shell/os/fatal.h"
+#include "shell/base/fatal.h"
 #include "shell/os/threads.h"
 #include "shell/runtime/application.h"
 

@@ -7,7 +7,7 @@
 #include "app/configuration.h"
 #include "app/exit_confirmation.h"
 #include "app/setup.h"
-#include "shell/os/fatal.h"
+#include "shell/base/fatal.h"
 #include "shell/os/threads.h"
 #include "shell/runtime/application.h"
 #include "shell/runtime/backend.h"
@@ -27,7 +27,7 @@ int main() {
   shell::route_unexpected_errors_to_fatal();
 
   shell::AppBuilder builder;
-  builder.add_message_dialogs().set_command_table(vanu::handle_command).set_setup_hook(vanu::setup);
+  builder.add_message_dialogs().set_commands(vanu::handle_command).set_setup_hook(vanu::setup);
 
   // The context is built on a thread with a large stack while this one waits.
   std::optional<shell::Context> context;

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Keeps the shell's core and the program's pieces free of every platform.
+"""Keeps the shell's rooms in their floors and the core free of every platform.
 
-The core rooms of src/shell/ and src/app/ may include only the C++ standard
-library, the vendored libraries the core is built on, and headers of the core
-rooms (and, for src/app, of src/app). A toolkit, engine, GLib or Windows header
-there fails the build, even where the compiler would find it by itself (MinGW
-has <windows.h> on its default include path).
+Each room of src/shell/, src/app/ and the entry point names the rooms it may
+include; an include of any other room fails the build, whether it runs up a
+floor or sideways. The core rooms and src/app/ may include no header outside
+the C++ standard library and the vendored libraries the core is built on, even
+where the compiler would find it by itself (MinGW has <windows.h> on its
+default include path). Only the backends and the operating system's own code
+(a room's posix/ and windows/ folders) include platform headers.
 
     tools/check-boundary.py SRC_DIR [STAMP]
 """
@@ -14,8 +16,32 @@ import pathlib
 import re
 import sys
 
-CORE_ROOMS = ("runtime", "bridge", "assets", "load", "formats", "downloads",
-              "site_permissions", "browsing", "os")
+# The floors, from the ground up: each room may include itself and these.
+GROUND = {"base"}
+FORMATS = GROUND | {"formats"}
+SERVICES = FORMATS | {"os", "assets", "downloads", "site_permissions", "browsing"}
+CORE = SERVICES | {"load", "bridge", "runtime"}
+RULES = {
+    "base": set(),
+    "formats": GROUND,
+    "os": FORMATS,
+    "assets": FORMATS,
+    "downloads": FORMATS,
+    "site_permissions": GROUND,
+    "browsing": GROUND,
+    "load": FORMATS | {"assets"},
+    "bridge": FORMATS | {"assets"},
+    "runtime": SERVICES | {"load", "bridge"},
+    # Above the core, side by side: neither backend nor the program sees another.
+    "gtk": CORE,
+    "webview2": CORE,
+    "app": CORE,
+    # The assembler: the program, the core and the backend factory it declares.
+    "main": CORE | {"app"},
+}
+CORE_ROOMS = tuple(sorted(CORE))
+# Each backend and the operating-system code it runs with.
+BACKENDS = {"gtk": "posix", "webview2": "windows"}
 
 STANDARD = set("""
 algorithm any array atomic barrier bit bitset cassert cctype cerrno cfloat charconv chrono
@@ -34,50 +60,74 @@ version
 VENDORED = {"nlohmann/json.hpp", "ada.h", "brotli/decode.h", "spng.h"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
+PLATFORM_FOLDERS = ("posix", "windows")
 
 
-def core_files(src):
+def sources(src):
+    """(path, room, its platform or None) for every checked file."""
     shell = src / "shell"
-    for room in CORE_ROOMS:
-        folder = shell / room
-        # The operating system's own code lives in os/posix and os/windows.
-        pattern = "*" if room == "os" else "**/*"
-        for path in sorted(folder.glob(pattern)):
-            if path.suffix in (".h", ".cpp"):
-                yield path
+    for room in CORE_ROOMS + tuple(BACKENDS):
+        for path in sorted((shell / room).glob("**/*")):
+            if path.suffix not in (".h", ".cpp"):
+                continue
+            inner = path.relative_to(shell / room).parts
+            platform = BACKENDS.get(room)
+            if len(inner) > 1 and inner[0] in PLATFORM_FOLDERS:
+                platform = inner[0]
+            yield path, room, platform
+    for path in sorted((src / "app").glob("*")):
+        if path.suffix in (".h", ".cpp"):
+            yield path, "app", None
+    yield src / "main.cpp", "main", None
 
 
-def allowed(kind, header, from_app):
-    if kind == "<":
-        return header in STANDARD or header in VENDORED
+def room_of(header):
+    """The room a quoted include names, or None when it names none."""
     parts = header.split("/")
     if parts[0] == "app":
-        return from_app
-    if parts[0] != "shell" or len(parts) < 3:
-        return False
-    if parts[1] == "os":
-        return len(parts) == 3
-    return parts[1] in CORE_ROOMS
+        return "app"
+    if parts[0] == "shell" and len(parts) >= 3 and parts[1] in RULES:
+        return parts[1]
+    return None
+
+
+def fault(kind, header, room, platform):
+    """Why this include is out of bounds for `room`, or None."""
+    if kind == "<":
+        if platform or header in STANDARD or header in VENDORED:
+            return None
+        return "is outside the shell's core"
+    target = room_of(header)
+    if target is None:
+        return "names no room of the shell"
+    if target == room:
+        return None
+    if target in RULES[room]:
+        # Another room's platform code is for code of the same platform only.
+        inner = header.split("/")[2:]
+        if len(inner) > 1 and inner[0] in PLATFORM_FOLDERS and inner[0] != platform:
+            return f"is {inner[0]} code of {target}/"
+        return None
+    allowed = ", ".join(sorted(RULES[room])) or "no other room"
+    return f"is in {target}/, which {room} may not include (it may include {allowed})"
 
 
 def main():
     src = pathlib.Path(sys.argv[1])
-    files = [(path, False) for path in core_files(src)]
-    files += [(path, True) for path in sorted((src / "app").glob("*")) if path.suffix in (".h", ".cpp")]
-    files.append((src / "main.cpp", True))
     faults = []
-    for path, from_app in files:
+    for path, room, platform in sources(src):
         text = path.read_text(encoding="utf-8")
         for match in INCLUDE.finditer(text):
             kind, header = match.groups()
-            if not allowed(kind, header, from_app):
+            why = fault(kind, header, room, platform)
+            if why:
                 line = text.count("\n", 0, match.start()) + 1
                 closing = ">" if kind == "<" else '"'
-                faults.append(f"{path}:{line}: {kind}{header}{closing} is outside the shell's core")
+                faults.append(f"{path}:{line}: {kind}{header}{closing} {why}")
     if faults:
         print("\n".join(faults), file=sys.stderr)
-        print("the core and the program's pieces include only the standard library, the "
-              "vendored libraries and the core's own headers", file=sys.stderr)
+        print("each room includes only the standard library, the vendored libraries and the "
+              "rooms below it that its rule names (tools/check-boundary.py)", file=sys.stderr)
         return 1
     if len(sys.argv) > 2:
         pathlib.Path(sys.argv[2]).touch()

@@ -6,7 +6,7 @@
 
 namespace vanu {
 
-bool handle_command(shell::Invoke& call) {
+bool handle_command(shell::Call& call) {
   if (call.command != std::string_view("log_msg")) return false;
   const auto msg = shell::string_argument(call, "msg");
   if (!msg) {

@@ -3,23 +3,23 @@
 #include <string>
 
 #include "app/embedded.h"
-#include "shell/os/fatal.h"
+#include "shell/base/fatal.h"
 
 namespace vanu {
 namespace {
 
+// The built-in constants parse; one that did not is a broken build.
 template <class T>
-T unwrap(shell::Result<T> result) {
-  if (!result) {
-    shell::fatal("called `Result::unwrap()` on an `Err` value: " + result.error().message);
-  }
+T parsed_constant(shell::Result<T> result) {
+  if (!result)
+    shell::fatal("failed to parse vanu configuration constant: " + result.error().message);
   return std::move(result).value();
 }
 
 shell::Identity identity() {
   return {
       .product_name = "瓦努",
-      .version = unwrap(shell::Version::parse("0.1.0")),
+      .version = parsed_constant(shell::Version::parse("0.1.0")),
       .identifier = "com.vanu.app",
   };
 }

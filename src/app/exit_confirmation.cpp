@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "app/setup.h"
-#include "shell/os/fatal.h"
+#include "shell/base/fatal.h"
 #include "shell/os/threads.h"
 
 namespace vanu {

@@ -7,7 +7,7 @@
 #include "app/startup_navigation.h"
 #include "app/view_policies.h"
 #include "app/window_icon.h"
-#include "shell/os/fatal.h"
+#include "shell/base/fatal.h"
 #include "shell/os/threads.h"
 
 namespace vanu {

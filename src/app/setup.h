@@ -1,8 +1,8 @@
 // The set-up hook: the program's one start-up step inside the running shell.
 #pragma once
 
+#include "shell/base/result.h"
 #include "shell/runtime/application_handle.h"
-#include "shell/runtime/result.h"
 #include "shell/runtime/window.h"
 
 namespace vanu {

@@ -10,8 +10,7 @@
 namespace vanu {
 
 void startup_navigation_worker(shell::AppHandlePtr app) {
-  navigate_after(app, std::chrono::seconds(1) + std::chrono::nanoseconds(800'000'000),
-                 embedded::StartUrl());
+  navigate_after(app, std::chrono::milliseconds(1800), embedded::StartUrl());
 }
 
 void navigate_after(const shell::AppHandlePtr& app, std::chrono::nanoseconds delay,

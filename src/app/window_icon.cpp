@@ -11,7 +11,7 @@
 namespace vanu {
 
 void window_icon_worker(shell::AppHandlePtr app) {
-  set_icon_after(app, std::chrono::nanoseconds(300'000'000), embedded::WindowIconImage());
+  set_icon_after(app, std::chrono::milliseconds(300), embedded::WindowIconImage());
 }
 
 void set_icon_after(const shell::AppHandlePtr& app, std::chrono::nanoseconds delay,

@@ -1,6 +1,6 @@
 """The page bridge end to end: the real test build, its real engine and log.
 
-A packaged page reaches the program's command table and the shell's granted
+A packaged page reaches the program's commands and the shell's granted
 operations; the toolbar page's nav() gets its refusal; a hostile remote page
 tries every way it has to reach the bridge and gets nowhere.
 
@@ -93,9 +93,9 @@ class PackagedPageTest(BridgeTestCase):
         with self.subTest("refusals"):
             self.assertEqual(error.get("nav"), "Command nav not found")
             self.assertEqual(error.get("tray-tooltip"),
-                             "Command plugin:tray|set_tooltip not found")
-            self.assertEqual(error.get("dialog-open"), "Command plugin:dialog|open not found")
-            self.assertEqual(error.get("unknown-module"), "Command plugin:shell|open not found")
+                             "Command shell.tray.set_tooltip not found")
+            self.assertEqual(error.get("dialog-open"), "Command shell.dialog.open not found")
+            self.assertEqual(error.get("unknown-module"), "Command shell.shell.open not found")
             self.assertEqual(error.get("case-variant"), "Command LOG_MSG not found")
             self.assertEqual(error.get("trailing-blank"), "Command log_msg  not found")
         with self.subTest("invalid arguments name msg and log_msg"):

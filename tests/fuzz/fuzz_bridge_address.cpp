@@ -1,4 +1,4 @@
-// The page bridge's address, as parse_bridge_target reads it for both
+// The page bridge's address, as parse_bridge_address reads it for both
 // backends. Any text must parse or be refused without harm; and a command
 // name as the bridge script sends it (encodeURIComponent, then "?body=raw"
 // for bytes) must come back unchanged, whatever characters it holds.
@@ -40,7 +40,7 @@ void check_sent_command(std::string_view command) {
   for (const bool raw : {false, true}) {
     const std::string url =
         "vanu-ipc://localhost/" + encode_uri_component(command) + (raw ? "?body=raw" : "");
-    const auto target = shell::parse_bridge_target(url);
+    const auto target = shell::parse_bridge_address(url);
     if (command.empty()) {
       fuzz::require(!target.has_value(), "an address without a command names none");
       continue;
@@ -55,7 +55,7 @@ void check_sent_command(std::string_view command) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const auto target = shell::parse_bridge_target(text);
+  const auto target = shell::parse_bridge_address(text);
   if (target) {
     fuzz::require(shell::url_path(text).has_value(),
                   "the bridge parses only addresses the URL parser takes");

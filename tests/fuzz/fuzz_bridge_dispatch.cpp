@@ -27,12 +27,12 @@
 #include "app/commands.h"
 #include "app/configuration.h"
 #include "property.h"
+#include "shell/base/dispatcher.h"
+#include "shell/base/origins.h"
 #include "shell/bridge/bridge_endpoint.h"
 #include "shell/bridge/shell_operations.h"
 #include "shell/runtime/backend.h"
-#include "shell/runtime/dispatcher.h"
 #include "shell/runtime/message_dialog_service.h"
-#include "shell/runtime/origins.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ Request read_request(std::string_view text) {
 
 // What reached native code beyond the decision.
 struct Reached {
-  int command_table = 0;
+  int program_commands = 0;
   int shell_operations = 0;
   int dialogs = 0;
 };
@@ -129,17 +129,18 @@ class Bridge {
               if (label == kMainWindow) return "瓦努";
               return std::nullopt;
             },
-            &dialogs_)),
+            [this](const shell::MessageDialog& dialog, std::function<void(bool ok)> answered) {
+              dialogs_.show(dialog, std::move(answered));
+            })),
         endpoint_(
             vanu::PageAccessGrant(),
-            [this](shell::Invoke& invoke) {
-              ++reached_.command_table;
-              return vanu::handle_command(invoke);
+            [this](shell::Call& call) {
+              ++reached_.program_commands;
+              return vanu::handle_command(call);
             },
-            [this](const std::string& command, const nlohmann::json& args, const std::string& label,
-                   std::shared_ptr<shell::InvokeResponder> r) {
+            [this](const shell::Call& call) {
               ++reached_.shell_operations;
-              return operations_(command, args, label, std::move(r));
+              return operations_(call);
             }) {}
 
   Answer call(shell::BridgeRequest request, const std::string& body, Reached& reached) {
@@ -186,7 +187,7 @@ std::optional<std::string> take_log() {
 }
 
 // The `msg` string of a JSON object body, as log_msg reads it.
-std::optional<std::string> message_argument(const shell::BridgeTarget& target,
+std::optional<std::string> message_argument(const shell::BridgeAddress& target,
                                             const std::string& text) {
   if (target.raw_body) return std::nullopt;
   const auto body = nlohmann::json::parse(text, nullptr, false);
@@ -210,9 +211,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Bridge bridge;
   const Request input = read_request({reinterpret_cast<const char*>(data), size});
 
-  const auto target = shell::parse_bridge_target(input.address);
+  const auto target = shell::parse_bridge_address(input.address);
   const std::string command = target ? target->command : std::string();
-  const bool shell_operation = command.starts_with("plugin:");
+  const bool shell_operation = command.starts_with("shell.");
   const bool local = input.method == "POST" && input.origin == kPackagedOrigin;
   const auto message = target ? message_argument(*target, input.body) : std::nullopt;
 
@@ -224,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                          .read_body = {}},
                                     input.body, reached);
   const auto log = take_log();
-  const bool reached_a_command = reached.command_table + reached.shell_operations > 0;
+  const bool reached_a_command = reached.program_commands + reached.shell_operations > 0;
 
   if (input.method == "OPTIONS") {
     fuzz::require(answer.count == 1 && !reached_a_command && answer.body_reads == 0,
@@ -264,8 +265,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(*log == "[native] " + *message + "\n", "log_msg writes its message as sent");
   }
   if (reached.dialogs > 0) {
-    fuzz::require(command == "plugin:dialog|message" && local &&
-                      input.window_label == kMainWindow && answer.status == 200,
+    fuzz::require(command == "shell.dialog.message" && local && input.window_label == kMainWindow &&
+                      answer.status == 200,
                   "only a granted message call puts a dialog up");
   }
   if (answer.status == 200) {

@@ -20,29 +20,29 @@ TEST(AccessDecision, OnlyPackagedPagesReachNativeCode) {
     Refusal refusal;
   };
   const Case cases[] = {
-      {"own command, local page", "log_msg", "vanu", true, Route::ToCommandTable, Refusal::None},
-      {"own command, local page, other window", "log_msg", "popup", true, Route::ToCommandTable,
+      {"own command, local page", "log_msg", "vanu", true, Route::ToProgramCommand, Refusal::None},
+      {"own command, local page, other window", "log_msg", "popup", true, Route::ToProgramCommand,
        Refusal::None},
-      {"unknown own command, local page", "nav", "vanu", true, Route::ToCommandTable,
+      {"unknown own command, local page", "nav", "vanu", true, Route::ToProgramCommand,
        Refusal::None},
       {"own command, remote page", "log_msg", "vanu", false, Route::Refused, Refusal::NotAllowed},
-      {"granted operation, local page", "plugin:window|title", "vanu", true,
-       Route::ToShellOperation, Refusal::None},
-      {"granted dialog, local page", "plugin:dialog|message", "vanu", true, Route::ToShellOperation,
+      {"granted operation, local page", "shell.window.title", "vanu", true, Route::ToShellOperation,
        Refusal::None},
-      {"granted operation, remote page", "plugin:window|title", "vanu", false, Route::Refused,
+      {"granted dialog, local page", "shell.dialog.message", "vanu", true, Route::ToShellOperation,
+       Refusal::None},
+      {"granted operation, remote page", "shell.window.title", "vanu", false, Route::Refused,
        Refusal::NotAllowed},
-      {"granted operation, other window", "plugin:window|title", "other", true, Route::Refused,
+      {"granted operation, other window", "shell.window.title", "other", true, Route::Refused,
        Refusal::NotAllowed},
-      {"granted operation, label differing in case", "plugin:window|title", "VANU", true,
+      {"granted operation, label differing in case", "shell.window.title", "VANU", true,
        Route::Refused, Refusal::NotAllowed},
-      {"operation the shell lacks, other window", "plugin:window|close", "other", true,
+      {"operation the shell lacks, other window", "shell.window.close", "other", true,
        Route::Refused, Refusal::NotAllowed},
-      {"operation the shell lacks", "plugin:window|close", "vanu", true, Route::Refused,
+      {"operation the shell lacks", "shell.window.close", "vanu", true, Route::Refused,
        Refusal::NotFound},
-      {"operation of a module the shell lacks", "plugin:shell|execute", "vanu", true,
-       Route::Refused, Refusal::NotFound},
-      {"granted name with a trailing blank", "plugin:window|title ", "vanu", true, Route::Refused,
+      {"operation of a module the shell lacks", "shell.shell.execute", "vanu", true, Route::Refused,
+       Refusal::NotFound},
+      {"granted name with a trailing blank", "shell.window.title ", "vanu", true, Route::Refused,
        Refusal::NotFound},
   };
   for (const auto& c : cases) {
@@ -66,10 +66,10 @@ TEST(AccessDecision, OnlyPackagedPagesReachNativeCode) {
 TEST(AccessDecision, AnOperationIsGrantedByItsOwnSetOnly) {
   AccessGrant dialogs_only = vanu::PageAccessGrant();
   dialogs_only.permissions = {PermissionSet::DialogDefault};
-  EXPECT_EQ(decide_access(dialogs_only, "plugin:dialog|message", {"vanu", true}).route,
+  EXPECT_EQ(decide_access(dialogs_only, "shell.dialog.message", {"vanu", true}).route,
             Route::ToShellOperation);
-  EXPECT_EQ(decide_access(dialogs_only, "plugin:window|title", {"vanu", true}).refusal,
-            "Command plugin:window|title not allowed by ACL");
+  EXPECT_EQ(decide_access(dialogs_only, "shell.window.title", {"vanu", true}).refusal,
+            "Command shell.window.title not allowed by ACL");
 }
 
 TEST(AccessDecision, AGrantWithoutLocalPagesOrPermissionsRefusesEverything) {
@@ -78,8 +78,8 @@ TEST(AccessDecision, AGrantWithoutLocalPagesOrPermissionsRefusesEverything) {
   EXPECT_EQ(decide_access(nothing, "log_msg", {"vanu", true}).route, Route::Refused);
   AccessGrant no_sets = vanu::PageAccessGrant();
   no_sets.permissions.clear();
-  EXPECT_EQ(decide_access(no_sets, "plugin:window|title", {"vanu", true}).route, Route::Refused);
-  EXPECT_EQ(decide_access(no_sets, "log_msg", {"vanu", true}).route, Route::ToCommandTable);
+  EXPECT_EQ(decide_access(no_sets, "shell.window.title", {"vanu", true}).route, Route::Refused);
+  EXPECT_EQ(decide_access(no_sets, "log_msg", {"vanu", true}).route, Route::ToProgramCommand);
 }
 
 TEST(AccessDecision, NotFoundText) {

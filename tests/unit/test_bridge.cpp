@@ -1,4 +1,4 @@
-// The page bridge with the program's own command table and its grant: who
+// The page bridge with the program's own commands and its grant: who
 // reaches log_msg and the shell's operations, and what the rest are told.
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include "app/configuration.h"
 #include "bridge_exchange.h"
 #include "log_file.h"
+#include "shell/base/origins.h"
 #include "shell/bridge/bridge_endpoint.h"
-#include "shell/runtime/origins.h"
 
 namespace shell {
 namespace {
@@ -36,11 +36,10 @@ class BridgeTest : public ::testing::Test {
   vanu::testing::TemporaryProfile profile_;
   std::shared_ptr<testing::BodyReads> reads_ = std::make_shared<testing::BodyReads>();
   std::vector<std::string> operations_run_;
-  ShellOperations operations_ = [this](const std::string& command, const nlohmann::json&,
-                                       const std::string&, std::shared_ptr<InvokeResponder> r) {
-    if (command != "plugin:window|title") return false;
-    operations_run_.push_back(command);
-    r->resolve("瓦努");
+  ShellOperations operations_ = [this](const Call& call) {
+    if (call.command != "shell.window.title") return false;
+    operations_run_.push_back(call.command);
+    call.responder->resolve("瓦努");
     return true;
   };
   BridgeEndpoint endpoint_{vanu::PageAccessGrant(), vanu::handle_command, operations_};
@@ -53,7 +52,7 @@ TEST_F(BridgeTest, PackagedPageReachesLogMsgAndGetsNull) {
   EXPECT_EQ(profile_.log(), "[native] hello\n");
 }
 
-TEST_F(BridgeTest, AnythingButALocalOriginPostIsRefusedBeforeTheCommandTable) {
+TEST_F(BridgeTest, AnythingButALocalOriginPostIsRefusedBeforeTheProgramsCommands) {
   struct Case {
     const char* name;
     const char* method;
@@ -83,17 +82,16 @@ TEST_F(BridgeTest, AnythingButALocalOriginPostIsRefusedBeforeTheCommandTable) {
 TEST_F(BridgeTest, UnknownCommandsAndOperationsTheShellLacksAreNotFound) {
   EXPECT_EQ(call(kLocalOrigin, "nav", R"({"action":"back"})").body, "\"Command nav not found\"");
   EXPECT_EQ(call(kLocalOrigin, "log_msg ").body, "\"Command log_msg  not found\"");
-  EXPECT_EQ(call(kLocalOrigin, "plugin:tray|set_tooltip").body,
-            "\"Command plugin:tray|set_tooltip not found\"");
-  EXPECT_EQ(call(kLocalOrigin, "plugin:shell|open").body,
-            "\"Command plugin:shell|open not found\"");
+  EXPECT_EQ(call(kLocalOrigin, "shell.tray.set_tooltip").body,
+            "\"Command shell.tray.set_tooltip not found\"");
+  EXPECT_EQ(call(kLocalOrigin, "shell.shell.open").body, "\"Command shell.shell.open not found\"");
   EXPECT_FALSE(std::filesystem::exists(profile_.log_path()));
 }
 
 TEST_F(BridgeTest, ShellOperationsNeedTheGrantedWindow) {
-  EXPECT_EQ(call(kLocalOrigin, "plugin:window|title").body, "\"瓦努\"");
-  EXPECT_EQ(call(kLocalOrigin, "plugin:window|title", "{}", false, "").body,
-            "\"Command plugin:window|title not allowed by ACL\"");
+  EXPECT_EQ(call(kLocalOrigin, "shell.window.title").body, "\"瓦努\"");
+  EXPECT_EQ(call(kLocalOrigin, "shell.window.title", "{}", false, "").body,
+            "\"Command shell.window.title not allowed by ACL\"");
   EXPECT_EQ(operations_run_.size(), 1u);
 }
 

@@ -6,13 +6,13 @@
 #include <algorithm>
 
 #include "bridge_exchange.h"
+#include "shell/base/origins.h"
 #include "shell/bridge/bridge_endpoint.h"
-#include "shell/runtime/origins.h"
 
 namespace shell {
 namespace {
 
-TEST(BridgeTarget, CommandAndBodyKindComeFromTheAddress) {
+TEST(BridgeAddress, CommandAndBodyKindComeFromTheAddress) {
   struct Case {
     const char* url;
     const char* command;
@@ -20,7 +20,7 @@ TEST(BridgeTarget, CommandAndBodyKindComeFromTheAddress) {
   };
   const Case cases[] = {
       {"vanu-ipc://localhost/log_msg", "log_msg", false},
-      {"vanu-ipc://localhost/plugin%3Adialog%7Cmessage", "plugin:dialog|message", false},
+      {"vanu-ipc://localhost/shell.dialog.message", "shell.dialog.message", false},
       {"vanu-ipc://localhost/log_msg?body=raw", "log_msg", true},
       {"vanu-ipc://localhost/log_msg?x=1&body=raw", "log_msg", true},
       {"vanu-ipc://localhost/log_msg?body=rawer", "log_msg", false},
@@ -29,18 +29,18 @@ TEST(BridgeTarget, CommandAndBodyKindComeFromTheAddress) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
-    const auto target = parse_bridge_target(c.url);
+    const auto target = parse_bridge_address(c.url);
     ASSERT_TRUE(target.has_value());
     EXPECT_EQ(target->command, c.command);
     EXPECT_EQ(target->raw_body, c.raw_body);
   }
   for (const char* malformed : {"not a url", "vanu-ipc://localhost/", "vanu-ipc://localhost",
                                 "vanu://localhost/log_msg", "https://h5.example.test/log_msg"}) {
-    EXPECT_FALSE(parse_bridge_target(malformed).has_value()) << malformed;
+    EXPECT_FALSE(parse_bridge_address(malformed).has_value()) << malformed;
   }
 }
 
-TEST(BridgeTarget, OnlyThePackagedPagesMayPassAPreflightOrReadAnAnswer) {
+TEST(BridgeAddress, OnlyThePackagedPagesMayPassAPreflightOrReadAnAnswer) {
   EXPECT_EQ(preflight_status(std::string("vanu://localhost")), 204);
   for (const auto& origin : {std::optional<std::string>(), std::optional<std::string>("null"),
                              std::optional<std::string>("https://h5.vanu.app"),
@@ -62,7 +62,7 @@ using testing::RecordedAnswer;
 
 constexpr char kRemoteOrigin[] = "https://h5.example.test";
 
-// An endpoint whose command table records its calls and leaves answering to
+// An endpoint whose command handler records its calls and leaves answering to
 // the test: "echo" answers with its arguments, "keep" holds the call for the
 // test to answer, "drop" handles it and lets it go unanswered.
 class EndpointTest : public ::testing::Test {
@@ -78,12 +78,12 @@ class EndpointTest : public ::testing::Test {
 
   std::shared_ptr<testing::BodyReads> reads_ = std::make_shared<testing::BodyReads>();
   std::vector<std::string> calls_;
-  std::shared_ptr<InvokeResponder> kept_;
+  std::shared_ptr<CallResponder> kept_;
   BridgeEndpoint endpoint_{AccessGrant{.windows = {"vanu"}, .local_pages = true, .permissions = {}},
-                           [this](Invoke& call) {
+                           [this](Call& call) {
                              calls_.push_back(call.command);
                              if (call.command == "echo") {
-                               call.responder->resolve(std::get<nlohmann::json>(call.body));
+                               call.responder->resolve(std::get<nlohmann::json>(call.arguments));
                              } else if (call.command == "keep") {
                                kept_ = call.responder;
                              }

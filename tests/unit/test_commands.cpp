@@ -8,27 +8,30 @@
 namespace vanu {
 namespace {
 
-struct RecordingResponder : shell::InvokeResponder {
+struct RecordingResponder : shell::CallResponder {
   void resolve(const nlohmann::json& value) override { resolved = value; }
   void reject(const std::string& error) override { rejected = error; }
   std::optional<nlohmann::json> resolved;
   std::optional<std::string> rejected;
 };
 
-struct Call {
-  shell::Invoke invoke;
+struct RecordedCall {
+  shell::Call call;
   std::shared_ptr<RecordingResponder> responder = std::make_shared<RecordingResponder>();
 
-  Call(std::string command, shell::InvokeBody body) {
-    invoke = {std::move(command), std::move(body), responder};
+  RecordedCall(std::string command, shell::CallArguments arguments) {
+    call = {.command = std::move(command),
+            .window_label = "vanu",
+            .arguments = std::move(arguments),
+            .responder = responder};
   }
 };
 
 TEST(LogMsg, WritesTheMessageUnchangedAndAnswersNull) {
   for (const std::string msg : {"", "two\nlines\r\n", "瓦努 ✓ \u00e9", "  padded  "}) {
     testing::TemporaryProfile profile;
-    Call call("log_msg", nlohmann::json{{"msg", msg}, {"extra", 1}});
-    EXPECT_TRUE(handle_command(call.invoke));
+    RecordedCall call("log_msg", nlohmann::json{{"msg", msg}, {"extra", 1}});
+    EXPECT_TRUE(handle_command(call.call));
     ASSERT_TRUE(call.responder->resolved.has_value());
     EXPECT_TRUE(call.responder->resolved->is_null());
     EXPECT_FALSE(call.responder->rejected);
@@ -39,7 +42,7 @@ TEST(LogMsg, WritesTheMessageUnchangedAndAnswersNull) {
 TEST(LogMsg, InvalidArgumentsAreRefusedUnloggedWithAReasonNamingKeyAndCommand) {
   struct Case {
     const char* name;
-    shell::InvokeBody body;
+    shell::CallArguments body;
     const char* reason;
   };
   const Case cases[] = {
@@ -56,8 +59,8 @@ TEST(LogMsg, InvalidArgumentsAreRefusedUnloggedWithAReasonNamingKeyAndCommand) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testing::TemporaryProfile profile;
-    Call call("log_msg", c.body);
-    EXPECT_TRUE(handle_command(call.invoke));
+    RecordedCall call("log_msg", c.body);
+    EXPECT_TRUE(handle_command(call.call));
     ASSERT_TRUE(call.responder->rejected.has_value());
     const std::string& error = *call.responder->rejected;
     EXPECT_NE(error.find("`msg`"), std::string::npos) << error;
@@ -71,8 +74,8 @@ TEST(LogMsg, InvalidArgumentsAreRefusedUnloggedWithAReasonNamingKeyAndCommand) {
 TEST(LogMsg, OtherNamesAreLeftToTheShellUnanswered) {
   testing::TemporaryProfile profile;
   for (const char* name : {"nav", "LOG_MSG", "Log_msg", "log_msg ", " log_msg", "log_ms", ""}) {
-    Call call(name, nlohmann::json{{"msg", "x"}});
-    EXPECT_FALSE(handle_command(call.invoke)) << '"' << name << '"';
+    RecordedCall call(name, nlohmann::json{{"msg", "x"}});
+    EXPECT_FALSE(handle_command(call.call)) << '"' << name << '"';
     EXPECT_FALSE(call.responder->resolved);
     EXPECT_FALSE(call.responder->rejected);
   }

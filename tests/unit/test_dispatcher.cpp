@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/runtime/dispatcher.h"
+#include "shell/base/dispatcher.h"
 
 namespace shell {
 namespace {

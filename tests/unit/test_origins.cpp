@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/runtime/origins.h"
+#include "shell/base/origins.h"
 
 namespace shell {
 namespace {

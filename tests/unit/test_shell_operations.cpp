@@ -16,7 +16,7 @@ struct Answer {
   std::optional<std::string> error;
 };
 
-class Recorder final : public InvokeResponder {
+class Recorder final : public CallResponder {
  public:
   explicit Recorder(Answer& answer) : answer_(answer) {}
   void resolve(const nlohmann::json& value) override { answer_.value = value; }
@@ -31,8 +31,10 @@ class ShellOperationsTest : public ::testing::Test {
   // Handled or not, and the answer.
   std::pair<bool, Answer> call(const std::string& command, const std::string& window = "vanu") {
     Answer answer;
-    const bool handled =
-        operations_(command, nlohmann::json::object(), window, std::make_shared<Recorder>(answer));
+    const bool handled = operations_(Call{.command = command,
+                                          .window_label = window,
+                                          .arguments = nlohmann::json::object(),
+                                          .responder = std::make_shared<Recorder>(answer)});
     return {handled, answer};
   }
 
@@ -46,25 +48,25 @@ class ShellOperationsTest : public ::testing::Test {
 };
 
 TEST_F(ShellOperationsTest, ApplicationIdentityComesFromTheConfiguration) {
-  EXPECT_EQ(call("plugin:app|name").second.value, "瓦努");
-  EXPECT_EQ(call("plugin:app|version").second.value, "0.1.0");
-  EXPECT_EQ(call("plugin:app|identifier").second.value, "com.vanu.app");
+  EXPECT_EQ(call("shell.app.name").second.value, "瓦努");
+  EXPECT_EQ(call("shell.app.version").second.value, "0.1.0");
+  EXPECT_EQ(call("shell.app.identifier").second.value, "com.vanu.app");
 }
 
 TEST_F(ShellOperationsTest, WindowTitleIsTheCallingWindows) {
-  const auto [handled, answer] = call("plugin:window|title");
+  const auto [handled, answer] = call("shell.window.title");
   EXPECT_TRUE(handled);
   EXPECT_EQ(answer.value, "瓦努");
-  const auto gone = call("plugin:window|title", "elsewhere");
+  const auto gone = call("shell.window.title", "elsewhere");
   EXPECT_TRUE(gone.first);
   EXPECT_EQ(gone.second.error, "window not found");
 }
 
 TEST_F(ShellOperationsTest, OperationsTheShellLacksAreNotHandled) {
-  for (const char* command : {"plugin:tray|set_tooltip", "plugin:dialog|open",
-                              "plugin:app|bundle_type", "plugin:window|inner_size",
+  for (const char* command : {"shell.tray.set_tooltip", "shell.dialog.open",
+                              "shell.app.bundle_type", "shell.window.inner_size",
                               // without the dialog facility, message boxes too
-                              "plugin:dialog|message"}) {
+                              "shell.dialog.message"}) {
     const auto [handled, answer] = call(command);
     EXPECT_FALSE(handled) << command;
     EXPECT_FALSE(answer.value || answer.error) << command << " was answered";

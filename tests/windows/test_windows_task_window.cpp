@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/runtime/dispatcher.h"
+#include "shell/base/dispatcher.h"
 #include "shell/webview2/task_window.h"
 
 namespace shell::webview2 {

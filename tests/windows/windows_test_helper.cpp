@@ -16,8 +16,8 @@
 #include <string_view>
 
 #include "append_record.h"
+#include "shell/base/fatal.h"
 #include "shell/os/append_only_file.h"
-#include "shell/os/fatal.h"
 #include "shell/os/threads.h"
 #include "shell/os/windows/wide_text.h"
 

@@ -23,7 +23,7 @@
   }
 
   function message(text, buttons) {
-    return invoke('plugin:dialog|message',
+    return invoke('shell.dialog.message',
                   {message: String(text), title: document.title, kind: 'info', buttons: buttons});
   }
 

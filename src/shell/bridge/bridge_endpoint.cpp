@@ -2,8 +2,8 @@
 
 #include <ada.h>
 
+#include "shell/base/origins.h"
 #include "shell/formats/percent_decode.h"
-#include "shell/runtime/origins.h"
 
 namespace shell {
 namespace {
@@ -20,7 +20,7 @@ bool asks_for_raw_body(std::string_view query) {
 
 }  // namespace
 
-std::optional<BridgeTarget> parse_bridge_target(std::string_view url) {
+std::optional<BridgeAddress> parse_bridge_address(std::string_view url) {
   const auto parsed = ada::parse<ada::url_aggregator>(url);
   if (!parsed || parsed->get_protocol() != std::string(kBridgeScheme) + ":") return std::nullopt;
   std::string path = percent_decode(parsed->get_pathname());
@@ -28,7 +28,7 @@ std::optional<BridgeTarget> parse_bridge_target(std::string_view url) {
   if (path.empty()) return std::nullopt;
   std::string_view search = parsed->get_search();
   if (search.starts_with('?')) search.remove_prefix(1);
-  return BridgeTarget{.command = std::move(path), .raw_body = asks_for_raw_body(search)};
+  return BridgeAddress{.command = std::move(path), .raw_body = asks_for_raw_body(search)};
 }
 
 HttpHeaders bridge_answer_headers(int status) {
@@ -74,34 +74,37 @@ void BridgeEndpoint::answer(BridgeRequest request, BridgeSink sink) const {
     responder->answer(status, status == 204 ? "" : "\"preflight refused\"");
     return;
   }
-  auto target = parse_bridge_target(request.url);
-  if (!target) {
+  auto address = parse_bridge_address(request.url);
+  if (!address) {
     responder->reject("the bridge address names no command");
     return;
   }
-  const CallSource source{
+  const Caller caller{
       .window_label = request.window_label,
       .local_page = may_come_from_local_page(request.method, request.origin),
   };
-  const auto decision = decide_access(grant_, target->command, source);
+  const auto decision = decide_access(grant_, address->command, caller);
   // A refused call is answered without its body, so a remote page cannot make
   // the shell read or buffer anything.
   if (decision.route == AccessDecision::Route::Refused) {
     responder->reject(decision.refusal);
     return;
   }
-  BridgeCall call{.command = std::move(target->command),
-                  .window_label = std::move(request.window_label),
-                  .raw_body = target->raw_body,
-                  .body = {}};
-  request.read_body(kMaxBridgeBody, [this, route = decision.route, call = std::move(call),
+  request.read_body(kMaxBridgeBody, [this, route = decision.route, address = std::move(*address),
+                                     window_label = std::move(request.window_label),
                                      responder](ReadBody read) mutable {
-    answer_with_body(route, std::move(call), std::move(read), std::move(responder));
+    answer_with_body(route,
+                     Call{.command = std::move(address.command),
+                          .window_label = std::move(window_label),
+                          .arguments = {},
+                          .responder = responder},
+                     address.raw_body, std::move(read));
   });
 }
 
-void BridgeEndpoint::answer_with_body(AccessDecision::Route route, BridgeCall call, ReadBody read,
-                                      std::shared_ptr<BridgeResponder> responder) const {
+void BridgeEndpoint::answer_with_body(AccessDecision::Route route, Call call, bool raw_body,
+                                      ReadBody read) const {
+  const auto& responder = call.responder;
   if (read.outcome == ReadBody::Outcome::TooLarge || read.bytes.size() > kMaxBridgeBody) {
     responder->reject("the request body is larger than 16 MiB");
     return;
@@ -110,8 +113,8 @@ void BridgeEndpoint::answer_with_body(AccessDecision::Route route, BridgeCall ca
     responder->reject("the request body could not be read: " + read.failure);
     return;
   }
-  call.body = std::move(read.bytes);
-  route_bridge_call(route, commands_, operations_, std::move(call), std::move(responder));
+  call.arguments = parse_arguments(raw_body, std::move(read.bytes));
+  route_call(route, commands_, operations_, std::move(call));
 }
 
 }  // namespace shell

@@ -9,20 +9,20 @@
 #include <string>
 #include <string_view>
 
-#include "shell/bridge/bridge.h"
+#include "shell/bridge/access_grant.h"
 #include "shell/bridge/bridge_request.h"
-#include "shell/runtime/context.h"
+#include "shell/bridge/call_routing.h"
 
 namespace shell {
 
-struct BridgeTarget {
+struct BridgeAddress {
   std::string command;    // the path without its "/", percent-decoded
   bool raw_body = false;  // "?body=raw": the page sent bytes instead of JSON arguments
 };
 
 // From vanu-ipc://localhost/<command>[?body=raw]; empty for an address that
 // does not parse, is of another scheme or names no command.
-std::optional<BridgeTarget> parse_bridge_target(std::string_view url);
+std::optional<BridgeAddress> parse_bridge_address(std::string_view url);
 
 // The headers of an answer with `status`: readable by exactly the packaged
 // pages' origin, never cached; 204 is the answer to a preflight, every other
@@ -37,7 +37,7 @@ int preflight_status(const std::optional<std::string>& origin);
 // Answers a call through its sink once: status 200 with the JSON value, or 400
 // with the error text as a JSON string. Only the first answer counts; a call
 // that nothing answered gets a 500 rather than a page promise left pending.
-class BridgeResponder : public InvokeResponder {
+class BridgeResponder : public CallResponder {
  public:
   explicit BridgeResponder(BridgeSink sink) : sink_(std::move(sink)) {}
   BridgeResponder(const BridgeResponder&) = delete;
@@ -54,7 +54,7 @@ class BridgeResponder : public InvokeResponder {
 
 class BridgeEndpoint {
  public:
-  BridgeEndpoint(AccessGrant grant, CommandTable commands, ShellOperations operations)
+  BridgeEndpoint(AccessGrant grant, CommandHandler commands, ShellOperations operations)
       : grant_(std::move(grant)),
         commands_(std::move(commands)),
         operations_(std::move(operations)) {}
@@ -65,11 +65,10 @@ class BridgeEndpoint {
   void answer(BridgeRequest request, BridgeSink sink) const;
 
  private:
-  void answer_with_body(AccessDecision::Route route, BridgeCall call, ReadBody read,
-                        std::shared_ptr<BridgeResponder> responder) const;
+  void answer_with_body(AccessDecision::Route route, Call call, bool raw_body, ReadBody read) const;
 
   AccessGrant grant_;
-  CommandTable commands_;
+  CommandHandler commands_;
   ShellOperations operations_;
 };
 

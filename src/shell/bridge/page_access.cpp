@@ -15,18 +15,18 @@ AccessDecision refuse(std::string_view command) {
 }  // namespace
 
 bool is_shell_operation(std::string_view command) {
-  return command.starts_with("plugin:");
+  return command.starts_with("shell.");
 }
 
 AccessDecision decide_access(const AccessGrant& grant, std::string_view command,
-                             const CallSource& source) {
+                             const Caller& caller) {
   // Only the packaged pages reach native code at all, so the remote site gets
   // nothing, not even the program's own commands.
-  if (!source.local_page || !grant.local_pages) return refuse(command);
+  if (!caller.local_page || !grant.local_pages) return refuse(command);
   // An address that does not parse, or has an empty path, names nothing to run.
   if (command.empty()) return refuse(command);
-  if (!is_shell_operation(command)) return {AccessDecision::Route::ToCommandTable, {}};
-  if (std::ranges::find(grant.windows, source.window_label) == grant.windows.end()) {
+  if (!is_shell_operation(command)) return {AccessDecision::Route::ToProgramCommand, {}};
+  if (std::ranges::find(grant.windows, caller.window_label) == grant.windows.end()) {
     return refuse(command);
   }
   const auto set = granting_set(command);

@@ -5,31 +5,31 @@
 #include <string>
 #include <string_view>
 
-#include "shell/runtime/context.h"
+#include "shell/bridge/access_grant.h"
 
 namespace shell {
 
 // Where a call came from, as the browser engine reports it, never as the page
 // claims it.
-struct CallSource {
+struct Caller {
   std::string window_label;  // label of the shell window whose view made the call
   bool local_page = false;   // the calling page was served from the packaged assets
 };
 
 struct AccessDecision {
-  enum class Route { ToCommandTable, ToShellOperation, Refused };
+  enum class Route { ToProgramCommand, ToShellOperation, Refused };
   Route route;
   std::string refusal;  // the page's error text when refused
 };
 
-// Shell operations are named "plugin:<module>|<operation>"; every other name
-// belongs to the program's own command table.
+// Shell operations are named "shell.<area>.<operation>"; every other name
+// belongs to the program's own commands.
 bool is_shell_operation(std::string_view command);
 
 // The program's own commands need no grant but a local page; shell operations
 // also need a granted window, and must exist in a granted set.
 AccessDecision decide_access(const AccessGrant& grant, std::string_view command,
-                             const CallSource& source);
+                             const Caller& caller);
 
 // The refusal for a name that nothing handles.
 std::string not_found(std::string_view command);

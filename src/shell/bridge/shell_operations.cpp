@@ -7,14 +7,15 @@
 namespace shell {
 namespace {
 
-using Responder = std::shared_ptr<InvokeResponder>;
+using Responder = std::shared_ptr<CallResponder>;
 
 struct Services {
   Identity identity;
   WindowTitle window_title;
-  MessageDialogService* dialogs;
+  ShowDialog show_dialog;
 };
 
+// A call seen by an operation: its arguments as a JSON object (bytes give none).
 struct OperationCall {
   const std::string& command;
   const nlohmann::json& args;
@@ -89,14 +90,14 @@ bool window_title(const Services& services, const OperationCall& call) {
 // The box goes up on the next turn of the loop; the page's promise is
 // answered when the user answers, and the loop never waits for that.
 bool show_message(const Services& services, const OperationCall& call) {
-  if (services.dialogs == nullptr) return false;
+  if (!services.show_dialog) return false;
   auto dialog = message_dialog(call, services.identity.product_name);
   if (!dialog) {
     call.responder->reject(dialog.error().message);
     return true;
   }
-  services.dialogs->show(dialog.value(),
-                         [responder = call.responder](bool ok) { responder->resolve(ok); });
+  services.show_dialog(dialog.value(),
+                       [responder = call.responder](bool ok) { responder->resolve(ok); });
   return true;
 }
 
@@ -109,11 +110,11 @@ struct Operation {
 // Every operation the shell has, and the set that grants it; a name missing
 // here does not exist, whatever a grant says.
 constexpr std::array kOperations = {
-    Operation{"plugin:app|name", PermissionSet::CoreDefault, app_name},
-    Operation{"plugin:app|version", PermissionSet::CoreDefault, app_version},
-    Operation{"plugin:app|identifier", PermissionSet::CoreDefault, app_identifier},
-    Operation{"plugin:window|title", PermissionSet::CoreDefault, window_title},
-    Operation{"plugin:dialog|message", PermissionSet::DialogDefault, show_message},
+    Operation{"shell.app.name", PermissionSet::CoreDefault, app_name},
+    Operation{"shell.app.version", PermissionSet::CoreDefault, app_version},
+    Operation{"shell.app.identifier", PermissionSet::CoreDefault, app_identifier},
+    Operation{"shell.window.title", PermissionSet::CoreDefault, window_title},
+    Operation{"shell.dialog.message", PermissionSet::DialogDefault, show_message},
 };
 
 const Operation* find_operation(std::string_view name) {
@@ -138,13 +139,15 @@ std::string version_text(const Version& version) {
 }
 
 ShellOperations make_shell_operations(Identity identity, WindowTitle window_title,
-                                      MessageDialogService* dialogs) {
-  return [services = Services{std::move(identity), std::move(window_title), dialogs}](
-             const std::string& command, const nlohmann::json& args,
-             const std::string& window_label, const Responder& responder) -> bool {
-    const Operation* operation = find_operation(command);
+                                      ShowDialog show_dialog) {
+  return [services = Services{std::move(identity), std::move(window_title),
+                              std::move(show_dialog)}](const Call& call) -> bool {
+    const Operation* operation = find_operation(call.command);
     if (operation == nullptr) return false;
-    return operation->run(services, {command, args, window_label, responder});
+    const auto* args = std::get_if<nlohmann::json>(&call.arguments);
+    const nlohmann::json none = nlohmann::json::object();
+    return operation->run(services,
+                          {call.command, args ? *args : none, call.window_label, call.responder});
   };
 }
 

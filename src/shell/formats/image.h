@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "shell/runtime/result.h"
+#include "shell/base/result.h"
 
 namespace shell {
 

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "shell/assets/asset_server.h"
+#include "shell/base/callback_boundary.h"
+#include "shell/base/origins.h"
 #include "shell/gtk/glib_ptr.h"
-#include "shell/runtime/callback_boundary.h"
-#include "shell/runtime/origins.h"
 
 namespace shell::gtk {
 namespace {

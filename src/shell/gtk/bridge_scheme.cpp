@@ -7,9 +7,9 @@
 #include <memory>
 #include <utility>
 
+#include "shell/base/callback_boundary.h"
+#include "shell/base/origins.h"
 #include "shell/gtk/glib_ptr.h"
-#include "shell/runtime/callback_boundary.h"
-#include "shell/runtime/origins.h"
 
 namespace shell::gtk {
 namespace {
@@ -103,42 +103,43 @@ BridgeSink response_to(HeldRequest request) {
 }
 
 BridgeRequest describe(const HeldRequest& request, const ViewLabels& labels) {
-  BridgeRequest call;
+  BridgeRequest described;
   const char* method = webkit_uri_scheme_request_get_http_method(request.get());
-  call.method = method != nullptr ? method : "GET";
+  described.method = method != nullptr ? method : "GET";
   if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request.get())) {
     if (const char* origin = soup_message_headers_get_one(headers, "Origin")) {
-      call.origin = origin;
+      described.origin = origin;
     }
   }
-  call.url = webkit_uri_scheme_request_get_uri(request.get());
+  described.url = webkit_uri_scheme_request_get_uri(request.get());
   if (WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request.get())) {
-    call.window_label = labels.label_of(view);
+    described.window_label = labels.label_of(view);
   }
-  call.read_body = body_reader(request);
-  return call;
+  described.read_body = body_reader(request);
+  return described;
 }
 
-// The scheme handler's data: what the endpoint needs of the shell.
-struct Endpoint {
+// What the scheme handler needs of the shell.
+struct SchemeHandlerData {
   const ViewLabels& labels;
   BackendHost& host;
 };
 
-void on_bridge_request(WebKitURISchemeRequest* raw_request, gpointer endpoint) {
+void on_bridge_request(WebKitURISchemeRequest* raw_request, gpointer data) {
   at_callback_boundary("the page bridge", [&] {
-    const auto& self = *static_cast<const Endpoint*>(endpoint);
-    const HeldRequest request(hold(raw_request));
-    BridgeRequest call = describe(request, self.labels);
+    const auto& self = *static_cast<const SchemeHandlerData*>(data);
+    const HeldRequest held(hold(raw_request));
+    BridgeRequest request = describe(held, self.labels);
     g_log(kLogDomain, G_LOG_LEVEL_DEBUG, "bridge request: %s %s origin=%s window=%s",
-          call.method.c_str(), call.url.c_str(), call.origin ? call.origin->c_str() : "(none)",
-          call.window_label.empty() ? "(none)" : call.window_label.c_str());
-    self.host.answer_bridge(std::move(call), response_to(request));
+          request.method.c_str(), request.url.c_str(),
+          request.origin ? request.origin->c_str() : "(none)",
+          request.window_label.empty() ? "(none)" : request.window_label.c_str());
+    self.host.answer_bridge(std::move(request), response_to(held));
   });
 }
 
-void free_endpoint(gpointer endpoint) {
-  delete static_cast<Endpoint*>(endpoint);
+void free_scheme_handler_data(gpointer data) {
+  delete static_cast<SchemeHandlerData*>(data);
 }
 
 }  // namespace
@@ -146,7 +147,8 @@ void free_endpoint(gpointer endpoint) {
 void register_bridge_scheme(WebKitWebContext* context, const ViewLabels& labels,
                             BackendHost& host) {
   webkit_web_context_register_uri_scheme(context, kBridgeScheme, on_bridge_request,
-                                         new Endpoint{labels, host}, free_endpoint);
+                                         new SchemeHandlerData{labels, host},
+                                         free_scheme_handler_data);
   // Secure: the packaged pages (a secure context) may call it without mixed
   // content. CORS-enabled: fetch reaches it and the engine sends its Origin.
   // Not local: the origin check, not the scheme, keeps remote pages out.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/runtime/callback_boundary.h"
+#include "shell/base/callback_boundary.h"
 
 namespace shell::gtk {
 namespace {

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "shell/base/callback_boundary.h"
 #include "shell/downloads/download_names.h"
 #include "shell/gtk/download_file.h"
 #include "shell/gtk/download_notice.h"
-#include "shell/runtime/callback_boundary.h"
 
 namespace shell::gtk {
 namespace {
@@ -45,8 +45,8 @@ class DownloadJob {
   explicit DownloadJob(WebKitDownload* download) : download_(download) {}
 
   gboolean decide_destination(const gchar* suggested) {
-    const GCharPtr valid(g_utf8_make_valid(suggested != nullptr ? suggested : "", -1));
-    const std::string name = safe_file_name(valid.get());
+    // The core's cleaning also turns a name that is not UTF-8 into valid text.
+    const std::string name = safe_file_name(suggested != nullptr ? suggested : "");
     row_ = DownloadRow::add_to(DownloadNotice::of(shown_window_of(download_)), name,
                                [download = download_] { webkit_download_cancel(download); });
     folder_ = download_folder();

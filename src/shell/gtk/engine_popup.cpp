@@ -1,9 +1,9 @@
 #include "shell/gtk/engine_popup.h"
 
+#include "shell/base/callback_boundary.h"
 #include "shell/gtk/downloads.h"
 #include "shell/gtk/file_drop_guard.h"
 #include "shell/gtk/site_permission_prompt.h"
-#include "shell/runtime/callback_boundary.h"
 
 namespace shell::gtk {
 namespace {

@@ -1,6 +1,6 @@
 #include "shell/gtk/find_bar.h"
 
-#include "shell/runtime/callback_boundary.h"
+#include "shell/base/callback_boundary.h"
 
 namespace shell::gtk {
 namespace {

@@ -2,12 +2,12 @@
 
 #include <gtk/gtk.h>
 
+#include "shell/base/callback_boundary.h"
 #include "shell/gtk/engine_renderer.h"
 #include "shell/gtk/icon_pixbuf.h"
 #include "shell/gtk/media_plugins.h"
 #include "shell/gtk/message_dialog.h"
 #include "shell/gtk/shell_window.h"
-#include "shell/runtime/callback_boundary.h"
 
 namespace shell {
 

@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "shell/runtime/callback_boundary.h"
+#include "shell/base/callback_boundary.h"
 
 namespace shell::gtk {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "shell/runtime/message_dialogs.h"
+#include "shell/base/message_dialogs.h"
 
 namespace shell::gtk {
 

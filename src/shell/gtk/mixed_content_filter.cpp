@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "shell/runtime/callback_boundary.h"
+#include "shell/base/callback_boundary.h"
 
 namespace shell::gtk {
 namespace {

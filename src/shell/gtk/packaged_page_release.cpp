@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "shell/runtime/callback_boundary.h"
-#include "shell/runtime/origins.h"
+#include "shell/base/callback_boundary.h"
+#include "shell/base/origins.h"
 
 namespace shell::gtk {
 namespace {

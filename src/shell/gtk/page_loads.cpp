@@ -1,7 +1,7 @@
 #include "shell/gtk/page_loads.h"
 
+#include "shell/base/callback_boundary.h"
 #include "shell/gtk/load_error_kind.h"
-#include "shell/runtime/callback_boundary.h"
 
 namespace shell::gtk {
 namespace {

@@ -1,7 +1,7 @@
 #include "shell/gtk/page_printing.h"
 
+#include "shell/base/callback_boundary.h"
 #include "shell/gtk/glib_ptr.h"
-#include "shell/runtime/callback_boundary.h"
 
 namespace shell::gtk {
 namespace {

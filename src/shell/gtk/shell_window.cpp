@@ -1,5 +1,6 @@
 #include "shell/gtk/shell_window.h"
 
+#include "shell/base/callback_boundary.h"
 #include "shell/gtk/downloads.h"
 #include "shell/gtk/engine_popup.h"
 #include "shell/gtk/file_drop_guard.h"
@@ -8,7 +9,6 @@
 #include "shell/gtk/media_timestamps_script.h"
 #include "shell/gtk/site_permission_prompt.h"
 #include "shell/load/error_page.h"
-#include "shell/runtime/callback_boundary.h"
 
 namespace shell::gtk {
 namespace {

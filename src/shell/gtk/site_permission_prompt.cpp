@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "shell/base/callback_boundary.h"
 #include "shell/gtk/glib_ptr.h"
 #include "shell/gtk/signal_connections.h"
-#include "shell/runtime/callback_boundary.h"
 #include "shell/site_permissions/permission_choices.h"
 
 namespace shell::gtk {

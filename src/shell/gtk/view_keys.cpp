@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "shell/base/callback_boundary.h"
 #include "shell/gtk/page_printing.h"
-#include "shell/runtime/callback_boundary.h"
 
 namespace shell::gtk {
 namespace {

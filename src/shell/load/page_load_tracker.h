@@ -14,7 +14,7 @@
 
 #include "shell/load/error_page.h"
 #include "shell/load/load_recovery.h"
-#include "shell/runtime/window.h"
+#include "shell/load/page_load_event.h"
 
 namespace shell {
 

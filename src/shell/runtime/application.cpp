@@ -15,8 +15,8 @@ AppBuilder& AppBuilder::add_message_dialogs() {
   return *this;
 }
 
-AppBuilder& AppBuilder::set_command_table(CommandTable table) {
-  command_table_ = std::move(table);
+AppBuilder& AppBuilder::set_commands(CommandHandler commands) {
+  commands_ = std::move(commands);
   return *this;
 }
 
@@ -26,7 +26,7 @@ AppBuilder& AppBuilder::set_setup_hook(SetupHook hook) {
 }
 
 Result<App> AppBuilder::build(Context context, BackendFactory make_backend) {
-  auto state = AppState::create(std::move(context), make_backend, std::move(command_table_),
+  auto state = AppState::create(std::move(context), make_backend, std::move(commands_),
                                 std::move(setup_hook_), message_dialogs_);
   if (!state) {
     return state.error();

@@ -5,11 +5,11 @@
 #include <functional>
 #include <memory>
 
-#include "shell/bridge/invoke.h"
+#include "shell/base/result.h"
+#include "shell/bridge/call.h"
 #include "shell/runtime/backend.h"
 #include "shell/runtime/context.h"
 #include "shell/runtime/hooks.h"
-#include "shell/runtime/result.h"
 
 namespace shell {
 
@@ -30,14 +30,14 @@ class App {
 class AppBuilder {
  public:
   AppBuilder& add_message_dialogs();
-  AppBuilder& set_command_table(CommandTable table);
+  AppBuilder& set_commands(CommandHandler commands);
   AppBuilder& set_setup_hook(SetupHook hook);
   // `make_backend` starts the platform; the entry point names the one it links.
   Result<App> build(Context context, BackendFactory make_backend);
 
  private:
   bool message_dialogs_ = false;
-  CommandTable command_table_;
+  CommandHandler commands_;
   SetupHook setup_hook_;
 };
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string_view>
 
-#include "shell/runtime/message_dialogs.h"
-#include "shell/runtime/result.h"
+#include "shell/base/message_dialogs.h"
+#include "shell/base/result.h"
 #include "shell/runtime/window.h"
 
 namespace shell {

@@ -2,15 +2,15 @@
 
 #include <cstdlib>
 
+#include "shell/base/fatal.h"
+#include "shell/base/origins.h"
 #include "shell/bridge/bridge_script.h"
 #include "shell/bridge/shell_operations.h"
-#include "shell/os/fatal.h"
-#include "shell/runtime/origins.h"
 
 namespace shell {
 
 Result<std::shared_ptr<AppState>> AppState::create(Context context, BackendFactory make_backend,
-                                                   CommandTable commands, SetupHook setup,
+                                                   CommandHandler commands, SetupHook setup,
                                                    bool message_dialogs) {
   if (auto checked = check_icon(context.default_window_icon); !checked) {
     return Error{"the default window icon: " + checked.error().message};
@@ -30,13 +30,20 @@ Result<std::shared_ptr<AppState>> AppState::create(Context context, BackendFacto
   if (message_dialogs) {
     state->dialogs_.emplace(*state->backend_, state->dispatcher_, state->main_thread_);
   }
+  ShowDialog show_dialog;
+  if (state->dialogs_) {
+    show_dialog = [dialogs = &*state->dialogs_](const MessageDialog& dialog,
+                                                std::function<void(bool ok)> answered) {
+      dialogs->show(dialog, std::move(answered));
+    };
+  }
   // The state outlives its operations: both live until the process ends.
   state->bridge_.emplace(
       std::move(grant), std::move(commands),
       make_shell_operations(
           std::move(identity),
           [raw = state.get()](const std::string& label) { return raw->window_title(label); },
-          state->dialogs_ ? &*state->dialogs_ : nullptr));
+          std::move(show_dialog)));
   return state;
 }
 

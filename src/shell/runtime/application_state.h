@@ -10,11 +10,11 @@
 #include <string>
 #include <thread>
 
+#include "shell/base/dispatcher.h"
 #include "shell/bridge/bridge_endpoint.h"
 #include "shell/runtime/application_handle.h"
 #include "shell/runtime/backend.h"
 #include "shell/runtime/context.h"
-#include "shell/runtime/dispatcher.h"
 #include "shell/runtime/events.h"
 #include "shell/runtime/hooks.h"
 #include "shell/runtime/message_dialog_service.h"
@@ -29,7 +29,7 @@ class AppState final : public AppHandle,
  public:
   // Main thread. Starts the platform's backend.
   static Result<std::shared_ptr<AppState>> create(Context context, BackendFactory make_backend,
-                                                  CommandTable commands, SetupHook setup,
+                                                  CommandHandler commands, SetupHook setup,
                                                   bool message_dialogs);
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;

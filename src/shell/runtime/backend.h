@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "shell/base/message_dialogs.h"
+#include "shell/base/result.h"
 #include "shell/bridge/bridge_request.h"
 #include "shell/runtime/context.h"
-#include "shell/runtime/message_dialogs.h"
-#include "shell/runtime/result.h"
 #include "shell/runtime/window.h"
 
 namespace shell {

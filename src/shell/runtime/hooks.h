@@ -4,9 +4,9 @@
 
 #include <functional>
 
+#include "shell/base/result.h"
 #include "shell/runtime/application_handle.h"
 #include "shell/runtime/events.h"
-#include "shell/runtime/result.h"
 
 namespace shell {
 

@@ -2,7 +2,7 @@
 
 #include <future>
 
-#include "shell/os/fatal.h"
+#include "shell/base/fatal.h"
 
 namespace shell {
 namespace {

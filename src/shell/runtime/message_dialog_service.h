@@ -6,9 +6,9 @@
 #include <memory>
 #include <thread>
 
+#include "shell/base/dispatcher.h"
+#include "shell/base/message_dialogs.h"
 #include "shell/runtime/backend.h"
-#include "shell/runtime/dispatcher.h"
-#include "shell/runtime/message_dialogs.h"
 
 namespace shell {
 

@@ -6,24 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "shell/base/result.h"
 #include "shell/formats/image.h"
 #include "shell/formats/url.h"
-#include "shell/runtime/result.h"
+#include "shell/load/page_load_event.h"
 
 namespace shell {
 
 enum class NewWindowResponse { Allow, Deny };
 
-struct PageLoadEvent {
-  enum class Stage { Started, Finished };
-  Stage stage;
-  std::string url;
-};
-
 // Callbacks run on the main thread. URLs are handed over already serialised.
 using NavigationHandler = std::function<bool(const std::string& url)>;
 using NewWindowHandler = std::function<NewWindowResponse(const std::string& url)>;
-using PageLoadHandler = std::function<void(const PageLoadEvent& event)>;
 
 struct LogicalSize {
   int width = 0;

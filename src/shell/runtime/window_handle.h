@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "shell/base/dispatcher.h"
 #include "shell/runtime/backend.h"
-#include "shell/runtime/dispatcher.h"
 #include "shell/runtime/window.h"
 
 namespace shell {

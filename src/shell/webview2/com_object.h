@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "shell/runtime/callback_boundary.h"
+#include "shell/base/callback_boundary.h"
 #include "shell/webview2/com_ptr.h"
 
 namespace shell::webview2 {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "shell/base/origins.h"
 #include "shell/os/windows/wide_text.h"
-#include "shell/runtime/origins.h"
 #include "shell/webview2/engine_call.h"
 #include "shell/webview2/engine_loader.h"
 #include "shell/webview2/environment_options.h"

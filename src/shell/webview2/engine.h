@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/runtime/result.h"
+#include "shell/base/result.h"
 #include "shell/webview2/com_ptr.h"
 #include "shell/webview2/task_window.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/runtime/result.h"
+#include "shell/base/result.h"
 #include "shell/webview2/com_object.h"
 
 namespace shell::webview2 {

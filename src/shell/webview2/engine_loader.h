@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/runtime/result.h"
+#include "shell/base/result.h"
 
 namespace shell::webview2 {
 

@@ -1,8 +1,8 @@
 #include "shell/webview2/engine_view.h"
 
+#include "shell/base/origins.h"
 #include "shell/load/error_page.h"
 #include "shell/os/windows/wide_text.h"
-#include "shell/runtime/origins.h"
 #include "shell/webview2/com_object.h"
 #include "shell/webview2/engine_call.h"
 #include "shell/webview2/engine_strings.h"

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "shell/base/callback_boundary.h"
 #include "shell/os/windows/wide_text.h"
-#include "shell/runtime/callback_boundary.h"
 
 namespace shell::webview2 {
 namespace {

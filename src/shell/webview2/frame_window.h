@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "shell/base/result.h"
 #include "shell/formats/image.h"
-#include "shell/runtime/result.h"
 #include "shell/runtime/window.h"
 #include "shell/webview2/native_icon.h"
 

@@ -1,7 +1,7 @@
 // The system's message box, without an owner window.
 #pragma once
 
-#include "shell/runtime/message_dialogs.h"
+#include "shell/base/message_dialogs.h"
 
 namespace shell::webview2 {
 

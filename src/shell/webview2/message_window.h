@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "shell/runtime/result.h"
+#include "shell/base/result.h"
 
 namespace shell::webview2 {
 

@@ -1,6 +1,6 @@
 #include "shell/webview2/page_loads.h"
 
-#include "shell/runtime/callback_boundary.h"
+#include "shell/base/callback_boundary.h"
 #include "shell/webview2/message_window.h"
 #include "shell/webview2/network_watch.h"
 #include "shell/webview2/web_error_status.h"

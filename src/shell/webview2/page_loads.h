@@ -17,8 +17,8 @@
 #include <optional>
 #include <string>
 
+#include "shell/base/result.h"
 #include "shell/load/page_load_tracker.h"
-#include "shell/runtime/result.h"
 #include "shell/runtime/window.h"
 
 namespace shell::webview2 {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/runtime/result.h"
+#include "shell/base/result.h"
 #include "shell/runtime/window.h"
 #include "shell/webview2/engine.h"
 #include "shell/webview2/frame_window.h"

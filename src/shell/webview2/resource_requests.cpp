@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/base/origins.h"
 #include "shell/bridge/bridge_request.h"
 #include "shell/formats/url.h"
 #include "shell/os/windows/wide_text.h"
-#include "shell/runtime/origins.h"
 #include "shell/webview2/com_ptr.h"
 #include "shell/webview2/engine_strings.h"
 
@@ -90,7 +90,7 @@ void answer_bridge(ICoreWebView2Environment* environment,
   const std::string method = take_engine_string(raw_method);
   // The bridge's scheme is registered with the packaged pages' origin as its
   // one allowed origin, which the engine enforces before this event.
-  BridgeRequest call{
+  BridgeRequest bridge_request{
       .method = method,
       .origin = origin_vouched_by_registration(method, header(request, L"Origin")),
       .url = uri,
@@ -104,9 +104,10 @@ void answer_bridge(ICoreWebView2Environment* environment,
   ComPtr<ICoreWebView2Deferral> deferral;
   args->GetDeferral(deferral.put());
   services.bridge.answer_bridge(
-      std::move(call), [environment = ComPtr<ICoreWebView2Environment>::hold(environment),
-                        args = ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::hold(args),
-                        deferral](int status, const HttpHeaders& headers, std::string_view body) {
+      std::move(bridge_request),
+      [environment = ComPtr<ICoreWebView2Environment>::hold(environment),
+       args = ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::hold(args),
+       deferral](int status, const HttpHeaders& headers, std::string_view body) {
         args->put_Response(make_response(environment.get(), status, body, headers).get());
         if (deferral) deferral->Complete();
       });

@@ -1,6 +1,6 @@
 #include "shell/webview2/task_window.h"
 
-#include "shell/runtime/callback_boundary.h"
+#include "shell/base/callback_boundary.h"
 #include "shell/webview2/message_window.h"
 
 namespace shell::webview2 {

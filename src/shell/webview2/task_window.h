@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "shell/runtime/result.h"
+#include "shell/base/result.h"
 
 namespace shell::webview2 {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/runtime/callback_boundary.h"
+#include "shell/base/callback_boundary.h"
 
 namespace shell {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "shell/base/callback_boundary.h"
 #include "shell/os/windows/wide_text.h"
-#include "shell/runtime/callback_boundary.h"
 
 namespace shell {
 namespace {

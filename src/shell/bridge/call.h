@@ -1,4 +1,5 @@
-// Page-to-native calls as the command table receives them.
+// Page-to-native calls as their handlers receive them: the program's commands
+// and the shell's operations.
 #pragma once
 
 #include <cstdint>
@@ -10,29 +11,37 @@
 #include <variant>
 #include <vector>
 
-#include "shell/runtime/result.h"
+#include "shell/base/result.h"
 
 namespace shell {
 
 // Answers one call; the first answer wins, later ones are ignored.
-class InvokeResponder {
+class CallResponder {
  public:
-  virtual ~InvokeResponder() = default;
+  virtual ~CallResponder() = default;
   virtual void resolve(const nlohmann::json& value) = 0;
   virtual void reject(const std::string& error) = 0;
 };
 
-using InvokeBody = std::variant<nlohmann::json, std::vector<std::uint8_t>>;
+// What the page sent: JSON arguments, or bytes (sent as such, or text that is
+// not JSON, which no key can be read from).
+using CallArguments = std::variant<nlohmann::json, std::vector<std::uint8_t>>;
 
-struct Invoke {
+// `raw`: the address asked for bytes ("?body=raw").
+CallArguments parse_arguments(bool raw, std::vector<std::uint8_t> body);
+
+// One page-to-native call as its handler gets it: let through by the access
+// list, its body read.
+struct Call {
   std::string command;
-  InvokeBody body;
-  std::shared_ptr<InvokeResponder> responder;
+  std::string window_label;  // the shell window whose view made the call
+  CallArguments arguments;
+  std::shared_ptr<CallResponder> responder;
 };
 
 // Returns whether it handled the call. A call it did not handle is answered by
 // the shell with a not-found refusal.
-using CommandTable = std::function<bool(Invoke& call)>;
+using CommandHandler = std::function<bool(Call& call)>;
 
 // The refusal of arguments that do not hold what `command` needs; it names the
 // key, the command and the reason.
@@ -43,6 +52,6 @@ Result<std::string> string_field(std::string_view command, const nlohmann::json&
                                  std::string_view key);
 
 // Reads `key` from a JSON object body as a string.
-Result<std::string> string_argument(const Invoke& call, std::string_view key);
+Result<std::string> string_argument(const Call& call, std::string_view key);
 
 }  // namespace shell

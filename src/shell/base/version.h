@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/runtime/result.h"
+#include "shell/base/result.h"
 
 namespace shell {
 

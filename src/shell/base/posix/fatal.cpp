@@ -1,4 +1,4 @@
-#include "shell/os/fatal.h"
+#include "shell/base/fatal.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "shell/runtime/origins.h"
+#include "shell/base/origins.h"
 
 namespace shell {
 

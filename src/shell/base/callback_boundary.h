@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "shell/os/fatal.h"
+#include "shell/base/fatal.h"
 
 namespace shell {
 

@@ -1,4 +1,4 @@
-#include "shell/runtime/dispatcher.h"
+#include "shell/base/dispatcher.h"
 
 #include <utility>
 

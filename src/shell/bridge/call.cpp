@@ -1,6 +1,14 @@
-#include "shell/bridge/invoke.h"
+#include "shell/bridge/call.h"
 
 namespace shell {
+
+CallArguments parse_arguments(bool raw, std::vector<std::uint8_t> body) {
+  if (raw) return body;
+  auto json = nlohmann::json::parse(body.begin(), body.end(), nullptr,
+                                    /*allow_exceptions=*/false);
+  if (json.is_discarded()) return body;
+  return json;
+}
 
 Error invalid_arguments(std::string_view command, std::string_view key, std::string_view reason) {
   return Error{"invalid args `" + std::string(key) + "` for command `" + std::string(command) +
@@ -27,8 +35,8 @@ Result<std::string> string_field(std::string_view command, const nlohmann::json&
   return found->get<std::string>();
 }
 
-Result<std::string> string_argument(const Invoke& call, std::string_view key) {
-  const auto* object = std::get_if<nlohmann::json>(&call.body);
+Result<std::string> string_argument(const Call& call, std::string_view key) {
+  const auto* object = std::get_if<nlohmann::json>(&call.arguments);
   if (object == nullptr) {
     return invalid_arguments(call.command, key, "the arguments are raw bytes, not a JSON object");
   }

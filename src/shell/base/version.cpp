@@ -1,4 +1,4 @@
-#include "shell/runtime/version.h"
+#include "shell/base/version.h"
 
 #include <charconv>
 

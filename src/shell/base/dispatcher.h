@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "shell/runtime/result.h"
+#include "shell/base/result.h"
 
 namespace shell {
 
