@@ -30,7 +30,7 @@ from video_start import ms, one_round
 
 PROGRAMS = ("vanu", "Chromium")
 CASES = ("warm", "restart")
-GST_DEBUG = "GST_PLUGIN_LOADING:4,GST_ELEMENT_FACTORY:4,GST_STATES:4,pulse:4"
+GST_DEBUG = "GST_INIT:4,GST_PLUGIN_LOADING:4,GST_ELEMENT_FACTORY:4,GST_STATES:4,pulse:4"
 PAGE_STEPS = (("scriptRan", "player page's script runs"),
               ("playerScriptEnd", "video.js received"),
               ("manifestRequest", "manifest request"),
@@ -49,12 +49,13 @@ ENGINE_STEPS = (("GStreamer started", "GST_INIT", r"initialized GStreamer succes
                 ("sound stream set up", "pulse", r"negotiated to"),
                 ("video sink ready", "GST_STATES", r"<videoconvert\d+> completed state change to PAUSED"),
                 ("pipeline playing", "GST_STATES", r"<webkitvideosink\d+> completed state change to PLAYING"))
-LINE = re.compile(r"(\d+):(\d+):(\d+\.\d+)\s+\d+\s+\S+\s+\w+\s+(\S+)\s+\S+\s+(.*)")
+# time, pid, thread, level, category, file:line:function:<object>, message
+LINE = re.compile(r"(\d+):(\d+):(\d+\.\d+)\s+\d+\s+\S+\s+\w+\s+(\S+)\s+(\S+\s+.*)")
 
 
 def engine_log(folder):
     """Every GStreamer log line of the web processes: (epoch ms, category,
-    message); a log's times count from its file's making."""
+    "place message"); a log's times count from its file's making."""
     lines = []
     for path in glob.glob(os.path.join(folder, "gst-*.log")):
         made = float(subprocess.check_output(["stat", "-c", "%.9W", path]).decode())
