@@ -19,7 +19,7 @@ import sys
 # The floors, from the ground up: each room may include itself and these.
 GROUND = {"base"}
 FORMATS = GROUND | {"formats"}
-SERVICES = FORMATS | {"os", "assets", "downloads", "site_permissions", "browsing"}
+SERVICES = FORMATS | {"os", "assets", "downloads", "site_permissions", "browsing", "screens"}
 CORE = SERVICES | {"load", "bridge", "runtime"}
 RULES = {
     "base": set(),
@@ -29,6 +29,7 @@ RULES = {
     "downloads": FORMATS,
     "site_permissions": GROUND,
     "browsing": GROUND,
+    "screens": GROUND,
     "load": FORMATS | {"assets"},
     "bridge": FORMATS | {"assets"},
     "runtime": SERVICES | {"load", "bridge"},

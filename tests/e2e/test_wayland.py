@@ -11,6 +11,7 @@ import subprocess
 import unittest
 
 import harness
+import wayland_desktop
 from wayland_desktop import WaylandDesktop, extent_of
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -109,6 +110,26 @@ class WaylandTest(unittest.TestCase):
         box = (max(x - 400, 0), max(y - 400, 0), x + view["window_rect"]["width"] + 400,
                y + view["window_rect"]["height"] + 400)
         return extent_of(self.desktop.screenshot("wayland-resizable.png"), GTK_BACKGROUND, box)
+
+    def test_on_a_small_output_the_window_fits_the_output(self):
+        # A client sees no work area on Wayland: GDK gives the output's whole
+        # size, and the window fits that. sway's title bar is not counted.
+        output = (1366, 768)
+        self.desktop.msg(f"output * resolution {output[0]}x{output[1]}")
+        self.addCleanup(self.desktop.msg,
+                        f"output * resolution {wayland_desktop.SCREEN[0]}x{wayland_desktop.SCREEN[1]}")
+        harness.wait_until(lambda: self.output_size() == output, PATIENCE, "the smaller output")
+        _, window = self.start()
+        harness.wait_until(lambda: self.desktop.size(window)[1] <= output[1], PATIENCE,
+                           "the window to fit the output")
+        width, height = self.desktop.size(window)
+        self.assertEqual(width * 5, height * 4, (width, height))
+        self.assertLessEqual(width, output[0])
+        self.desktop.screenshot("wayland-small-output.png")
+
+    def output_size(self):
+        rect = self.desktop.msg("-t", "get_outputs")[0]["rect"]
+        return rect["width"], rect["height"]
 
     def test_a_close_request_asks_cancel_keeps_the_window_ok_ends_the_program(self):
         program, window = self.start()

@@ -51,6 +51,32 @@ HRESULT Controller::put_Bounds(RECT bounds) {
   return S_OK;
 }
 
+HRESULT Controller::get_ZoomFactor(double* zoom) {
+  if (zoom == nullptr) return E_POINTER;
+  *zoom = zoom_;
+  return S_OK;
+}
+
+// "Specifying a zoomFactor less than or equal to 0 is not allowed." The
+// engine's own range is wider than any zoom the backend sets.
+HRESULT Controller::put_ZoomFactor(double zoom) {
+  check_thread("ICoreWebView2Controller::put_ZoomFactor");
+  if (closed()) return kClosed;
+  if (!(zoom > 0)) return E_INVALIDARG;
+  zoom_ = zoom;
+  return S_OK;
+}
+
+// Both or neither.
+HRESULT Controller::SetBoundsAndZoomFactor(RECT bounds, double zoom) {
+  check_thread("ICoreWebView2Controller::SetBoundsAndZoomFactor");
+  if (closed()) return kClosed;
+  if (!(zoom > 0)) return E_INVALIDARG;
+  bounds_ = bounds;
+  zoom_ = zoom;
+  return S_OK;
+}
+
 HRESULT Controller::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
   check_thread("ICoreWebView2Controller::MoveFocus");
   if (closed()) return kClosed;
@@ -110,6 +136,7 @@ nlohmann::json Controller::state() const {
           {"closed_by_host", closed_by_host_},
           {"parent", reinterpret_cast<std::uintptr_t>(parent_)},
           {"bounds", {bounds_.left, bounds_.top, bounds_.right, bounds_.bottom}},
+          {"zoom_factor", zoom_},
           {"visible", visible_},
           {"visibility_changes", visibility_changes_},
           {"focus_moves", focus_moves_},

@@ -1,5 +1,5 @@
-// The view's host in a window of the backend: bounds, visibility, focus and
-// the parent's moves, all kept for the test to read.
+// The view's host in a window of the backend: bounds, zoom, visibility, focus
+// and the parent's moves, all kept for the test to read.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -21,6 +21,9 @@ class Controller final : public Counted<UnimplementedICoreWebView2Controller4, K
   HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override;
   HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) override;
   HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override;
+  HRESULT STDMETHODCALLTYPE get_ZoomFactor(double* zoom) override;
+  HRESULT STDMETHODCALLTYPE put_ZoomFactor(double zoom) override;
+  HRESULT STDMETHODCALLTYPE SetBoundsAndZoomFactor(RECT bounds, double zoom) override;
   HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override;
   HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* parent) override;
   HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND parent) override;
@@ -42,6 +45,7 @@ class Controller final : public Counted<UnimplementedICoreWebView2Controller4, K
   Ref<View> view_;
   HWND parent_;
   RECT bounds_{};
+  double zoom_ = 1.0;
   bool visible_ = true;
   bool allow_external_drop_ = true;
   bool closed_by_host_ = false;

@@ -2,13 +2,14 @@
 """The Windows program's window on the backend built without views: its fixed
 size at three scales, its styles, its icons, and the exit confirmation."""
 
+import json
 import os
 import unittest
 
 from PIL import Image
 
-from wine_harness import (Desktop, Prefix, WineProgram, press, program_path, wait_until,
-                          x_window)
+from wine_harness import (Desktop, Prefix, WineProgram, artifact_path, press, program_path,
+                          wait_until, x_window)
 
 TITLE = "瓦努"
 QUIT_TITLE = "退出瓦努"
@@ -152,6 +153,36 @@ class FrameTest(unittest.TestCase):
         press(self.desktop, second, "Return")
         self.assertEqual(program.wait_exit(), 0)
         self.assertEqual(program.stderr(), "")
+
+
+class ScreenFitTest(unittest.TestCase):
+    """Screens that cannot hold the window at their scale: it fits their work area."""
+
+    def test_frame_fits_the_work_area_at_every_scale(self):
+        cases = [((1366, 768), 96, 1000), ((1920, 1080), 120, 1250), ((1920, 1080), 144, 1500)]
+        for screen, dpi, full_height in cases:
+            with self.subTest(screen=screen, dpi=dpi):
+                desktop = Desktop(screen=f"{screen[0]}x{screen[1]}x24")
+                self.addCleanup(desktop.close)
+                prefix = Prefix(desktop, dpi=dpi)
+                self.addCleanup(prefix.close)
+                program = WineProgram(prefix, program_path("VANU_FRAME_EXE"),
+                                      name=f"fit-{screen[0]}x{screen[1]}-{dpi}")
+                self.addCleanup(program.close)
+                window = prefix.wait_for("window", TITLE)
+                left, top, right, bottom = window["frame"]
+                work_left, work_top, work_right, work_bottom = window["work"]
+                self.assertEqual(window["dpi"], dpi)
+                self.assertTrue(work_left <= left and work_top <= top and right <= work_right
+                                and bottom <= work_bottom, window)
+                width, height = window["client"]
+                self.assertEqual(width * 5, height * 4, window)
+                self.assertLess(height, full_height)
+                self.assertFalse(window["thick_frame"] or window["maximize_box"])
+                name = f"fit-{screen[0]}x{screen[1]}-{dpi}"
+                desktop.screenshot(f"{name}.png")
+                with open(artifact_path(f"{name}.json"), "w") as record:
+                    json.dump(window, record)
 
 
 if __name__ == "__main__":

@@ -82,15 +82,18 @@ ShellWindow::ShellWindow(const WebContext& context, ViewLabels& labels, WindowSp
                   spec_.on_page_load),
       packaged_release_(WEBKIT_WEB_VIEW(view_.get())),
       keys_(WEBKIT_WEB_VIEW(view_.get())) {
-  if (!spec_.resizable) {
-    // A window that cannot be resized takes the size its content asks for.
-    gtk_widget_set_size_request(view_.get(), spec_.inner_size.width, spec_.inner_size.height);
-  }
   gtk_container_add(GTK_CONTAINER(window_.get()), keys_.widget());
   labels_.add(WEBKIT_WEB_VIEW(view_.get()), spec_.label);
   init_signals();
   follow_downloads(webkit_web_view_get_context(WEBKIT_WEB_VIEW(view_.get())));
   realize_fixed_frame();
+  if (!spec_.resizable) {
+    // A window that cannot be resized takes the size its content asks for:
+    // the view's, fitted to the monitor.
+    gtk_widget_realize(window_.get());
+    fit_ = std::make_unique<ScreenFit>(GTK_WINDOW(window_.get()), WEBKIT_WEB_VIEW(view_.get()),
+                                       PixelSize{spec_.inner_size.width, spec_.inner_size.height});
+  }
   gtk_widget_show_all(window_.get());
   gtk_window_present(GTK_WINDOW(window_.get()));
   navigate(start_uri);

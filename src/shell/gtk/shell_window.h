@@ -11,6 +11,7 @@
 #include "shell/gtk/glib_ptr.h"
 #include "shell/gtk/packaged_page_release.h"
 #include "shell/gtk/page_loads.h"
+#include "shell/gtk/screen_fit.h"
 #include "shell/gtk/signal_connections.h"
 #include "shell/gtk/view_keys.h"
 #include "shell/gtk/view_labels.h"
@@ -34,6 +35,9 @@ class ShellWindow final : public NativeWindow {
   void set_icon(const Image& icon) override;
   void close() override;
 
+  // The top-level window, owned by this object.
+  GtkWidget* toplevel() const { return window_.get(); }
+
  private:
   void init_signals();
   void realize_fixed_frame();
@@ -55,7 +59,8 @@ class ShellWindow final : public NativeWindow {
   PageLoads page_loads_;
   PackagedPageRelease packaged_release_;
   ViewKeys keys_;
-  SignalConnections signals_;  // last, so it disconnects while the widgets are still held
+  std::unique_ptr<ScreenFit> fit_;  // a window of fixed size only
+  SignalConnections signals_;       // last, so it disconnects while the widgets are still held
 };
 
 }  // namespace shell::gtk

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/load/frame_recovery.h"
 #include "shell/runtime/window.h"
 #include "shell/webview2/com_ptr.h"
 #include "shell/webview2/engine.h"
@@ -18,6 +19,7 @@
 
 namespace shell::webview2 {
 
+class PageHang;
 class PopupWindows;
 
 class EngineView final : private LoadView {
@@ -26,13 +28,13 @@ class EngineView final : private LoadView {
   // view, with the address it showed.
   using LostHandler = std::function<void(const std::string& address)>;
 
-  // Serves the message loop until the view exists inside `parent`; it has
-  // then begun to load `url`. Its pages' pop-ups go to `popups`. `engine`
-  // and `popups` must outlive the view.
+  // Serves the message loop until the view exists inside `parent`, at
+  // `zoom`; it has then begun to load `url`. Its pages' pop-ups go to
+  // `popups`. `engine` and `popups` must outlive the view.
   static Result<std::unique_ptr<EngineView>> create(Engine& engine, HWND parent,
                                                     const WindowSpec& spec, const std::string& url,
                                                     ResourceServices services, PopupWindows& popups,
-                                                    LostHandler lost);
+                                                    LostHandler lost, double zoom);
   // The same view, never navigated, for a page's new window: open_as hands
   // it to the engine's request.
   static Result<std::unique_ptr<EngineView>> prepare(Engine& engine, HWND parent,
@@ -48,6 +50,9 @@ class EngineView final : private LoadView {
   ICoreWebView2* core() const { return view_.get(); }
   void navigate(const std::string& url) override;
   void resize(RECT bounds);
+  // Resized and zoomed at once, so that a page whose layout size stays the
+  // same is drawn once, at the new size.
+  void resize(RECT bounds, double zoom);
   // The window's keyboard focus goes on into the page.
   void focus();
   // The window moved: the engine places its own pop-ups (lists, pickers) from it.
@@ -71,6 +76,8 @@ class EngineView final : private LoadView {
   HRESULT on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args);
   HRESULT on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args);
   HRESULT on_process_failed(ICoreWebView2ProcessFailedEventArgs* args);
+  void reload_frames(ICoreWebView2ProcessFailedEventArgs* args);
+  HRESULT on_download_starting(ICoreWebView2DownloadStartingEventArgs* args);
 
   Engine& engine_;
   const NavigationHandler on_navigation_;
@@ -81,6 +88,8 @@ class EngineView final : private LoadView {
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> view_;
   std::unique_ptr<PageLoads> loads_;
+  std::unique_ptr<PageHang> hang_;
+  FrameRecovery frames_;
   // The address the shell last sent the view to, until its navigation starts.
   std::string sent_by_shell_;
 };

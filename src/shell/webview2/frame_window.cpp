@@ -44,6 +44,7 @@ FrameWindow::FrameWindow(const WindowSpec& spec, FrameEvents& events)
     : events_(events),
       inner_size_(spec.inner_size),
       resizable_(spec.resizable),
+      fits_screen_(!spec.resizable && !spec.fullscreen),
       style_(style_for(spec)) {}
 
 Result<std::unique_ptr<FrameWindow>> FrameWindow::create(const WindowSpec& spec, const Image& icon,
@@ -65,10 +66,12 @@ Result<std::unique_ptr<FrameWindow>> FrameWindow::create(const WindowSpec& spec,
     const RECT& area = monitor.rcMonitor;
     SetWindowPos(hwnd, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-  } else {
+  } else if (!frame->fits_screen_) {
     const SIZE outer = frame->outer_size(GetDpiForWindow(hwnd));
     SetWindowPos(hwnd, nullptr, 0, 0, outer.cx, outer.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    frame->refit();
   }
   frame->set_icon(icon);
   ShowWindow(hwnd, SW_SHOWNORMAL);
@@ -90,6 +93,39 @@ SIZE FrameWindow::outer_size(UINT dpi) const {
             MulDiv(inner_size_.height, static_cast<int>(dpi), kDefaultDpi)};
   AdjustWindowRectExForDpi(&rect, style_, FALSE, 0, dpi);
   return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+void FrameWindow::fit(HMONITOR monitor, UINT dpi, POINT origin, bool place) {
+  if (dpi == 0) dpi = kDefaultDpi;
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetMonitorInfoW(monitor, &info)) return;
+  const RECT& work = info.rcWork;
+  const PixelRect work_area{work.left, work.top, work.right - work.left, work.bottom - work.top};
+  // What the frame adds around a client area at this DPI.
+  RECT insets{0, 0, 0, 0};
+  AdjustWindowRectExForDpi(&insets, style_, FALSE, 0, dpi);
+  const FrameInsets frame{-insets.left, -insets.top, insets.right, insets.bottom};
+  fit_ = fit_window({inner_size_.width, inner_size_.height}, work_area, frame,
+                    static_cast<double>(dpi) / kDefaultDpi);
+  PixelRect outer{origin.x, origin.y, fit_.client.width + frame.left + frame.right,
+                  fit_.client.height + frame.top + frame.bottom};
+  if (place) {
+    const PixelPoint placed = place_frame(outer, work_area);
+    outer.x = placed.x;
+    outer.y = placed.y;
+  }
+  SetWindowPos(hwnd_, nullptr, outer.x, outer.y, outer.width, outer.height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  // A new zoom at the same size sends no WM_SIZE.
+  events_.client_resized(client_rect());
+}
+
+void FrameWindow::refit() {
+  RECT window{};
+  GetWindowRect(hwnd_, &window);
+  fit(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), GetDpiForWindow(hwnd_),
+      {window.left, window.top}, true);
 }
 
 std::string FrameWindow::title() const {
@@ -163,16 +199,32 @@ LRESULT FrameWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       events_.moved();
       break;
     case WM_DPICHANGED: {
-      // Same logical size on the new monitor, where the system suggests.
+      // Same logical size on the new monitor, where the system suggests, or
+      // as much as its work area holds. Not moved inside it: the user may
+      // be dragging the window there.
       const auto* suggested = reinterpret_cast<const RECT*>(lparam);
-      const SIZE outer =
-          resizable_ ? SIZE{suggested->right - suggested->left, suggested->bottom - suggested->top}
-                     : outer_size(HIWORD(wparam));
-      SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, outer.cx, outer.cy,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+      if (!fits_screen_) {
+        const SIZE outer = resizable_ ? SIZE{suggested->right - suggested->left,
+                                             suggested->bottom - suggested->top}
+                                      : outer_size(HIWORD(wparam));
+        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, outer.cx, outer.cy,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      } else {
+        fit(MonitorFromRect(suggested, MONITOR_DEFAULTTONEAREST), HIWORD(wparam),
+            {suggested->left, suggested->top}, false);
+      }
       apply_icon(HIWORD(wparam));
       return 0;
     }
+    case WM_EXITSIZEMOVE:
+    case WM_DISPLAYCHANGE:
+      // Dropped on another monitor, or the monitors changed.
+      if (fits_screen_) refit();
+      break;
+    case WM_SETTINGCHANGE:
+      // A task bar moved or resized.
+      if (wparam == SPI_SETWORKAREA && fits_screen_) refit();
+      break;
     case WM_SYSCOMMAND:
       // A window without a maximize box cannot be maximized by any road.
       if ((wparam & 0xFFF0) == SC_MAXIMIZE && (style_ & WS_MAXIMIZEBOX) == 0) return 0;

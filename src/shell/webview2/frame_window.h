@@ -1,6 +1,7 @@
 // The top-level window of a shell window: title, fixed logical size kept across
-// monitors of any scale, icons, and close requests routed to the shell. Its
-// client area is left to the view. Main thread only.
+// monitors of any scale and fitted to the work area of a monitor that cannot
+// hold it (see shell/screens/window_fit.h), icons, and close requests routed
+// to the shell. Its client area is left to the view. Main thread only.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include "shell/base/result.h"
 #include "shell/formats/image.h"
 #include "shell/runtime/window.h"
+#include "shell/screens/window_fit.h"
 #include "shell/webview2/native_icon.h"
 
 namespace shell::webview2 {
@@ -20,7 +22,8 @@ class FrameEvents {
   virtual ~FrameEvents() = default;
   // True keeps the window open.
   virtual bool close_requested() = 0;
-  // The client area has a new size, in physical pixels.
+  // The client area has a new size, in physical pixels, or its view a new
+  // zoom (see FrameWindow::zoom).
   virtual void client_resized(RECT client) = 0;
   // The window was minimized (false) or is on the screen again (true).
   virtual void shown(bool visible) = 0;
@@ -47,6 +50,9 @@ class FrameWindow {
   // Text that is not UTF-8 leaves the title as it is.
   void set_title(const std::string& title);
   RECT client_rect() const;
+  // The view's zoom that keeps the page's layout size in a fitted window; 1
+  // where the window has its full size.
+  double zoom() const { return fit_.zoom; }
   // `icon` has passed check_icon. Its sizes follow the window's DPI.
   void set_icon(const Image& icon);
   const Image& icon() const { return icon_; }
@@ -59,14 +65,21 @@ class FrameWindow {
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   // The outer size that gives the logical client size at `dpi`.
   SIZE outer_size(UINT dpi) const;
+  // A fixed window's size on the work area of `monitor`, at `origin`; moved
+  // inside the work area when `place`. The view hears of it.
+  void fit(HMONITOR monitor, UINT dpi, POINT origin, bool place);
+  // Fitted again on the monitor it is on, and placed inside its work area.
+  void refit();
   // Both icons built from icon_ for `dpi`.
   void apply_icon(UINT dpi);
 
   FrameEvents& events_;
   const LogicalSize inner_size_;
   const bool resizable_;
+  const bool fits_screen_;  // fixed and not full screen: fitted to the work area
   const DWORD style_;
   HWND hwnd_ = nullptr;
+  WindowFit fit_;
   Image icon_;  // kept to build the icons again when the DPI changes
   IconPtr big_icon_;
   IconPtr small_icon_;

@@ -28,8 +28,9 @@ Result<void> ShellWindow::attach_view(const std::string& url) {
   auto popups = PopupWindows::create(*engine_, spec_, services_, *frame_);
   if (!popups) return popups.error();
   popups_ = std::move(popups).value();
-  auto view = EngineView::create(*engine_, frame_->hwnd(), spec_, url, services_, *popups_,
-                                 [this](const std::string& address) { view_lost(address); });
+  auto view = EngineView::create(
+      *engine_, frame_->hwnd(), spec_, url, services_, *popups_,
+      [this](const std::string& address) { view_lost(address); }, frame_->zoom());
   if (!view) return view.error();
   view_ = std::move(view).value();
   const HWND frame = frame_->hwnd();
@@ -51,7 +52,7 @@ void ShellWindow::navigate(const std::string& url) {
 }
 
 void ShellWindow::client_resized(RECT client) {
-  if (view_) view_->resize(client);
+  if (view_) view_->resize(client, frame_->zoom());
 }
 
 void ShellWindow::shown(bool visible) {

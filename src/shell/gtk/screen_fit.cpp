@@ -1,0 +1,89 @@
+#include "shell/gtk/screen_fit.h"
+
+#include "shell/base/callback_boundary.h"
+
+namespace shell::gtk {
+
+ScreenFit::ScreenFit(GtkWindow* window, WebKitWebView* view, PixelSize layout)
+    : window_(window),
+      view_(view),
+      layout_(layout),
+      x11_work_area_(gtk_window_get_screen(window), [this] { refit(true); }) {
+  signals_.connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+  signals_.connect(gtk_window_get_screen(window_), "monitors-changed",
+                   G_CALLBACK(on_monitors_changed), this);
+  refit(false);
+}
+
+ScreenFit::~ScreenFit() {
+  follow_monitor(nullptr);
+}
+
+void ScreenFit::follow_monitor(GdkMonitor* monitor) {
+  if (monitor_.get() == monitor) return;
+  if (work_area_handler_ != 0) g_signal_handler_disconnect(monitor_.get(), work_area_handler_);
+  work_area_handler_ = 0;
+  monitor_.reset(monitor != nullptr ? GDK_MONITOR(g_object_ref(monitor)) : nullptr);
+  if (monitor_) {
+    work_area_handler_ = g_signal_connect(monitor_.get(), "notify::workarea",
+                                          G_CALLBACK(on_work_area_changed), this);
+  }
+}
+
+// Zero until the window manager has framed the window; the configure event
+// that follows its framing brings the real figures.
+FrameInsets ScreenFit::frame_insets(GdkWindow* window) const {
+  if (!gtk_widget_get_mapped(GTK_WIDGET(window_))) return {};
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(window, &frame);
+  int x = 0;
+  int y = 0;
+  gdk_window_get_origin(window, &x, &y);
+  const int width = gdk_window_get_width(window);
+  const int height = gdk_window_get_height(window);
+  return {x - frame.x, y - frame.y, frame.x + frame.width - x - width,
+          frame.y + frame.height - y - height};
+}
+
+void ScreenFit::refit(bool place) {
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(window_));
+  GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(window), window);
+  if (monitor == nullptr) return;
+  follow_monitor(monitor);
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  const PixelRect work_area{area.x, area.y, area.width, area.height};
+  const FrameInsets insets = frame_insets(window);
+  // GDK's pixels are logical already: its scale lies beneath them.
+  const WindowFit fit = fit_window(layout_, work_area, insets, 1.0);
+  if (fit != applied_) {
+    applied_ = fit;
+    place = true;
+    webkit_web_view_set_zoom_level(view_, fit.zoom);
+    gtk_widget_set_size_request(GTK_WIDGET(view_), fit.client.width, fit.client.height);
+  }
+  if (!place || !gtk_widget_get_mapped(GTK_WIDGET(window_))) return;
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(window, &frame);
+  const PixelRect fitted{frame.x, frame.y, fit.client.width + insets.left + insets.right,
+                         fit.client.height + insets.top + insets.bottom};
+  const PixelPoint placed = place_frame(fitted, work_area);
+  if (placed.x != frame.x || placed.y != frame.y) gtk_window_move(window_, placed.x, placed.y);
+}
+
+gboolean ScreenFit::on_configure(GtkWidget* /*widget*/, GdkEventConfigure* /*event*/,
+                                 ScreenFit* self) {
+  at_callback_boundary("the window's fit", [&] { self->refit(false); });
+  return FALSE;
+}
+
+void ScreenFit::on_work_area_changed(GObject* /*object*/, GParamSpec* /*property*/,
+                                     ScreenFit* self) {
+  at_callback_boundary("the window's fit", [&] { self->refit(true); });
+}
+
+void ScreenFit::on_monitors_changed(GdkScreen* /*screen*/, ScreenFit* self) {
+  at_callback_boundary("the window's fit", [&] { self->refit(true); });
+}
+
+}  // namespace shell::gtk
