@@ -43,6 +43,7 @@ Result<BackendStart> create_backend(Context context, BackendHost& host) {
   // process that would read it.
   gtk::offer_media_plugins(identity.identifier);
   gtk::choose_engine_renderer();
+  gtk::scan_media_plugins_ahead();
   // GTK names every window after the program: the Wayland app id and the X11
   // WM_CLASS. Desktops find the desktop entry, and with it the icon, by them.
   // The engine names the media controls' player on the session bus after it.

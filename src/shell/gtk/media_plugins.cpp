@@ -1,6 +1,9 @@
 #include "shell/gtk/media_plugins.h"
 
 #include <glib.h>
+#include <gst/gst.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -8,6 +11,10 @@
 
 namespace shell::gtk {
 namespace {
+
+// A scan takes well under a second; a child that is not done by then never
+// will be.
+constexpr unsigned kScanSeconds = 60;
 
 void keep_registry_apart(const std::string& identifier) {
   const GCharPtr folder(
@@ -17,6 +24,10 @@ void keep_registry_apart(const std::string& identifier) {
   }
   const GCharPtr registry(g_build_filename(folder.get(), "registry.bin", nullptr));
   g_setenv("GST_REGISTRY", registry.get(), FALSE);
+}
+
+void reap(GPid child, gint /*status*/, gpointer /*data*/) {
+  g_spawn_close_pid(child);
 }
 
 }  // namespace
@@ -39,6 +50,21 @@ void offer_media_plugins(const std::string& identifier) {
   }
   g_setenv("GST_PLUGIN_PATH", path.c_str(), TRUE);
   keep_registry_apart(identifier);
+}
+
+void scan_media_plugins_ahead() {
+  const pid_t child = fork();
+  if (child == 0) {
+    // Only GLib's idle worker thread runs beside this one by now, holding no
+    // lock that GStreamer takes; should it ever, the alarm ends the child.
+    alarm(kScanSeconds);
+    setpriority(PRIO_PROCESS, 0, 10);
+    gst_init_check(nullptr, nullptr, nullptr);
+    _exit(0);
+  }
+  if (child > 0) {
+    g_child_watch_add(child, reap, nullptr);
+  }
 }
 
 }  // namespace shell::gtk
