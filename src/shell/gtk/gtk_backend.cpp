@@ -38,12 +38,12 @@ Result<gtk::ProfileLock> lock_profile(const Identity& identity, bool on_session_
 }  // namespace
 
 Result<BackendStart> create_backend(Context context, BackendHost& host) {
+  gtk::scan_media_plugins_if_asked();
   const Identity& identity = context.config.identity;
   // The engine's environment, set while nothing has started a thread or a web
   // process that would read it.
   gtk::offer_media_plugins(identity.identifier);
   gtk::choose_engine_renderer();
-  gtk::scan_media_plugins_ahead();
   // GTK names every window after the program: the Wayland app id and the X11
   // WM_CLASS. Desktops find the desktop entry, and with it the icon, by them.
   // The engine names the media controls' player on the session bus after it.
@@ -69,6 +69,7 @@ Result<BackendStart> create_backend(Context context, BackendHost& host) {
   if (!lock) {
     return lock.error();
   }
+  gtk::scan_media_plugins_ahead();
   return BackendStart(std::unique_ptr<Backend>(new gtk::GtkBackend(
       std::move(context), host, std::move(application).value(), std::move(lock).value())));
 }

@@ -12,9 +12,11 @@
 namespace shell::gtk {
 namespace {
 
-// A scan takes well under a second; a child that is not done by then never
+// A scan takes well under a second; a scan that is not done by then never
 // will be.
 constexpr unsigned kScanSeconds = 60;
+// Set for this program started again only to scan.
+constexpr char kScanVariable[] = "VANU_SCAN_MEDIA_PLUGINS";
 
 void keep_registry_apart(const std::string& identifier) {
   const GCharPtr folder(
@@ -53,18 +55,30 @@ void offer_media_plugins(const std::string& identifier) {
 }
 
 void scan_media_plugins_ahead() {
-  const pid_t child = fork();
-  if (child == 0) {
-    // Only GLib's idle worker thread runs beside this one by now, holding no
-    // lock that GStreamer takes; should it ever, the alarm ends the child.
-    alarm(kScanSeconds);
-    setpriority(PRIO_PROCESS, 0, 10);
-    gst_init_check(nullptr, nullptr, nullptr);
-    _exit(0);
+  const GCharPtr program(g_file_read_link("/proc/self/exe", nullptr));
+  if (!program) {
+    return;
   }
-  if (child > 0) {
+  // A program of its own rather than a fork of this one, whose other threads
+  // may hold locks that the scan would then wait for in the child for ever.
+  gchar* argv[] = {program.get(), nullptr};
+  gchar** environment = g_environ_setenv(g_get_environ(), kScanVariable, "1", TRUE);
+  GPid child = 0;
+  if (g_spawn_async(nullptr, argv, environment, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &child,
+                    nullptr)) {
     g_child_watch_add(child, reap, nullptr);
   }
+  g_strfreev(environment);
+}
+
+void scan_media_plugins_if_asked() {
+  if (g_getenv(kScanVariable) == nullptr) {
+    return;
+  }
+  alarm(kScanSeconds);
+  setpriority(PRIO_PROCESS, 0, 10);
+  gst_init_check(nullptr, nullptr, nullptr);
+  _exit(0);
 }
 
 }  // namespace shell::gtk
