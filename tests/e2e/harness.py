@@ -190,6 +190,27 @@ class Desktop:
             raise RuntimeError(f"{command[0]} failed ({result.returncode}): {result.stderr.strip()}")
         return result.stdout
 
+    # The screen
+
+    def resize_screen(self, width, height):
+        """Gives the screen another size at run time through RandR, as a new
+        resolution or another monitor does; no larger than the size it
+        started with, which is the largest Xvfb allows."""
+        outputs = self.x("xrandr")
+        output = re.search(r"^(\S+) connected", outputs, re.MULTILINE).group(1)
+        mode = f"{width}x{height}"
+        if not re.search(rf"^\s+{mode}\s", outputs, re.MULTILINE):
+            # Xvfb takes any timings: only the size counts.
+            self.x("xrandr", "--newmode", mode, "0", str(width), "0", "0", "0", str(height), "0",
+                   "0", "0")
+            self.x("xrandr", "--addmode", output, mode)
+        self.x("xrandr", "--output", output, "--mode", mode)
+
+    def screen_size(self):
+        """The screen's width and height as the X server has them now."""
+        match = re.search(r"current (\d+) x (\d+)", self.x("xrandr"))
+        return int(match.group(1)), int(match.group(2))
+
     # Windows
 
     def visible_windows_of(self, pid):

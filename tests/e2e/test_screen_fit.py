@@ -15,8 +15,8 @@ SITE_PORT = harness.SITE_PORT
 PATIENCE = 60
 
 # Reports the page's own measures on load and on every click.
-PAGE = b"""<!doctype html><meta charset="utf-8"><title>measure</title>
-<body style="margin:0;height:100vh">
+MEASURING_PAGE = b"""<!doctype html><meta charset="utf-8"><title>measure</title>
+<body style="margin:0;height:%(height)s">
 <script>
   function report(what) {
     fetch('/report?what=' + what + '&width=' + innerWidth + '&height=' + innerHeight +
@@ -25,6 +25,9 @@ PAGE = b"""<!doctype html><meta charset="utf-8"><title>measure</title>
   addEventListener('click', function () { report('probe'); });
   addEventListener('load', function () { report('load'); });
 </script>"""
+PAGE = MEASURING_PAGE % {b"height": b"100vh"}
+# A page that scrolls, as a site's long lists do.
+LONG_PAGE = MEASURING_PAGE % {b"height": b"300vh"}
 
 
 class ScreenFitTest(unittest.TestCase):
@@ -33,11 +36,11 @@ class ScreenFitTest(unittest.TestCase):
     def setUpClass(cls):
         cls.binary = harness.binary_path()
 
-    def start_on(self, screen, env, name):
+    def start_on(self, screen, env, name, page=PAGE):
         # A site of each run's own: reports of one run never count for another.
         if getattr(self, "site", None):
             self.site.close()
-        self.site = harness.LoopbackSite(SITE_PORT, lambda *_: (PAGE, []))
+        self.site = harness.LoopbackSite(SITE_PORT, lambda *_: (page, []))
         self.addCleanup(self.site.close)
         desktop = harness.Desktop(screen=f"{screen[0]}x{screen[1]}x24")
         self.addCleanup(desktop.close)
@@ -115,6 +118,40 @@ class ScreenFitTest(unittest.TestCase):
         self.assertEqual(width * 5, height * 4, (width, height))
         self.assertEqual(self.page_measures(desktop, window), (800, 1000, 1.0))
         desktop.screenshot("fit-panel.png")
+
+    def test_window_fits_again_when_the_screen_changes_size(self):
+        # A new resolution, or a laptop's lid closed on its large monitor:
+        # the one monitor the window is on becomes smaller, then large again.
+        full = (1600, 1400)
+        desktop, program = self.start_on(full, {}, "fit-screen-change", page=LONG_PAGE)
+        window = program.main_window()
+        harness.wait_until(lambda: desktop.frame_extents(window)[2] > 0, PATIENCE,
+                           "the window to be framed")
+        self.assertEqual(desktop.size(window), (800, 1000))
+        cases = [
+            # Smaller than the window: the largest size in its aspect that fits.
+            ((1366, 768), lambda size: self.fitted(size) and size[1] < 1000),
+            # Large again: the window's own size at zoom 1.
+            (full, lambda size: size == (800, 1000)),
+        ]
+        for screen, wanted in cases:
+            with self.subTest(screen=screen):
+                desktop.resize_screen(*screen)
+                harness.wait_until(lambda: desktop.screen_size() == screen, PATIENCE,
+                                   "the screen to take its new size")
+                try:
+                    harness.wait_until(lambda: self.frame_inside(desktop, window, screen) and
+                                       wanted(desktop.size(window)), PATIENCE,
+                                       "the window to fit the screen")
+                except TimeoutError as error:
+                    self.fail(f"{error}: its frame is {self.frame(desktop, window)}")
+                self.assertEqual(self.page_measures(desktop, window), (800, 1000, 1.0))
+                desktop.screenshot("fit-screen-change-%dx%d.png" % screen)
+
+    @staticmethod
+    def fitted(size):
+        width, height = size
+        return width * 5 == height * 4
 
     def frame_inside(self, desktop, window, area):
         """Whether the frame lies inside `area`: (width, height) from the
