@@ -15,6 +15,8 @@ packages=(
   xvfb openbox xdotool x11-utils imagemagick
   # end-to-end tests; xrandr changes a test screen's size at run time
   python3 python3-pil openssl ca-certificates libnss3-tools x11-xserver-utils
+  # the window on two monitors: Xorg with virtual outputs
+  xserver-xorg-core xserver-xorg-video-dummy
   # benchmarks, and perf for where playback's CPU goes (bench/video_profile.py)
   python3-numpy python3-xlib linux-perf
   # window tests: closing by the window manager, and a font for the Chinese title

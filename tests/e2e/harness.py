@@ -119,9 +119,11 @@ class Desktop:
     """An Xvfb display with openbox managing its windows; `screen` is Xvfb's
     WIDTHxHEIGHTxDEPTH."""
 
+    SERVER_LOG = "xvfb.stderr.txt"
+
     def __init__(self, screen=SCREEN):
         self.screen = screen
-        self._xvfb = None
+        self._server = None
         self._openbox = None
         self._home = tempfile.mkdtemp(prefix="vanu-e2e-wm-")
         try:
@@ -130,28 +132,36 @@ class Desktop:
             self.close()
             raise
 
+    def _server_command(self, displayfd):
+        return ["Xvfb", "-displayfd", displayfd, "-screen", "0", self.screen, "-nolisten", "tcp"]
+
     def _start(self):
-        # Xvfb picks a free display number itself and writes it to the pipe.
+        self._start_server()
+        self._start_window_manager()
+
+    def _start_server(self):
+        # The server picks a free display number itself and writes it to the pipe.
         read_end, write_end = os.pipe()
         try:
-            with open(artifact_path("xvfb.stderr.txt"), "ab") as stderr:
-                self._xvfb = subprocess.Popen(
-                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen, "-nolisten",
-                     "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=stderr,
-                    start_new_session=True)
+            with open(artifact_path(self.SERVER_LOG), "ab") as stderr:
+                self._server = subprocess.Popen(
+                    self._server_command(str(write_end)), pass_fds=(write_end,),
+                    stdout=subprocess.DEVNULL, stderr=stderr, start_new_session=True)
             os.close(write_end)
             write_end = None
             number = b""
             while not number.endswith(b"\n"):
                 chunk = os.read(read_end, 16)
                 if not chunk:
-                    raise RuntimeError("Xvfb ended before it named its display")
+                    raise RuntimeError("the X server ended before it named its display")
                 number += chunk
         finally:
             os.close(read_end)
             if write_end is not None:
                 os.close(write_end)
         self.display = ":" + number.decode().strip()
+
+    def _start_window_manager(self):
         # On a busy machine openbox now and then quits silently while it
         # starts, while other displays start beside it; a second start works.
         for attempt in range(3):
@@ -319,7 +329,7 @@ class Desktop:
 
     def close(self):
         end_process_group(self._openbox)
-        end_process_group(self._xvfb)
+        end_process_group(self._server)
         shutil.rmtree(self._home, ignore_errors=True)
 
 

@@ -10,6 +10,7 @@ import unittest
 from Xlib import Xatom, display
 
 import harness
+from monitors_desktop import MonitorsDesktop
 
 SITE_PORT = harness.SITE_PORT
 PATIENCE = 60
@@ -37,13 +38,16 @@ class ScreenFitTest(unittest.TestCase):
         cls.binary = harness.binary_path()
 
     def start_on(self, screen, env, name, page=PAGE):
+        return self.start_on_desktop(harness.Desktop(screen=f"{screen[0]}x{screen[1]}x24"), env,
+                                     name, page)
+
+    def start_on_desktop(self, desktop, env, name, page=PAGE):
+        self.addCleanup(desktop.close)
         # A site of each run's own: reports of one run never count for another.
         if getattr(self, "site", None):
             self.site.close()
         self.site = harness.LoopbackSite(SITE_PORT, lambda *_: (page, []))
         self.addCleanup(self.site.close)
-        desktop = harness.Desktop(screen=f"{screen[0]}x{screen[1]}x24")
-        self.addCleanup(desktop.close)
         home = harness.fresh_home()
         program = harness.Program(self.binary, home, desktop=desktop, env=env, name=name)
         self.addCleanup(program.close)
@@ -147,6 +151,32 @@ class ScreenFitTest(unittest.TestCase):
                     self.fail(f"{error}: its frame is {self.frame(desktop, window)}")
                 self.assertEqual(self.page_measures(desktop, window), (800, 1000, 1.0))
                 desktop.screenshot("fit-screen-change-%dx%d.png" % screen)
+
+    def test_window_fits_the_monitor_it_is_moved_to(self):
+        desktop = MonitorsDesktop(["1600x1200", "1368x768"])
+        desktop, program = self.start_on_desktop(desktop, {}, "fit-monitors", page=LONG_PAGE)
+        window = program.main_window()
+        large, small = desktop.monitors()
+        harness.wait_until(lambda: self.frame_inside(desktop, window, large), PATIENCE,
+                           "the window to open on the large monitor")
+        self.assertEqual(desktop.size(window), (800, 1000))
+        cases = [
+            (small, lambda size: self.fitted(size) and size[1] < 1000),
+            (large, lambda size: size == (800, 1000)),
+        ]
+        for monitor, wanted in cases:
+            with self.subTest(monitor=monitor):
+                # Dragged there by its title bar: the top-left corner inside.
+                desktop.x("xdotool", "windowmove", str(window), str(monitor[0] + 100),
+                          str(monitor[1]))
+                try:
+                    harness.wait_until(lambda: self.frame_inside(desktop, window, monitor) and
+                                       wanted(desktop.size(window)), PATIENCE,
+                                       "the window to fit the monitor")
+                except TimeoutError as error:
+                    self.fail(f"{error}: its frame is {self.frame(desktop, window)}")
+                self.assertEqual(self.page_measures(desktop, window), (800, 1000, 1.0))
+                desktop.screenshot("fit-monitors-%d.png" % monitor[0])
 
     @staticmethod
     def fitted(size):
