@@ -5,6 +5,7 @@
 
 #include "app/commands.h"
 #include "app/configuration.h"
+#include "app/debug_log.h"
 #include "app/exit_confirmation.h"
 #include "app/setup.h"
 #include "shell/base/fatal.h"
@@ -27,7 +28,10 @@ int main() {
   shell::route_unexpected_errors_to_fatal();
 
   shell::AppBuilder builder;
-  builder.add_message_dialogs().set_commands(vanu::handle_command).set_setup_hook(vanu::setup);
+  builder.add_message_dialogs()
+      .set_commands(vanu::handle_command)
+      .set_setup_hook(vanu::setup)
+      .set_failure_log(vanu::DebugLog);
 
   // The context is built on a thread with a large stack while this one waits.
   std::optional<shell::Context> context;

@@ -13,8 +13,9 @@ packages=(
   clang libclang-rt-14-dev
   # running without a display, and looking at the result
   xvfb openbox xdotool x11-utils imagemagick
-  # end-to-end tests; xrandr changes a test screen's size at run time
-  python3 python3-pil openssl ca-certificates libnss3-tools x11-xserver-utils
+  # end-to-end tests; private session buses for the one-engine and media-control
+  # tests; xrandr changes a test screen's size at run time
+  python3 python3-pil openssl ca-certificates libnss3-tools dbus-daemon x11-xserver-utils
   # the window on two monitors: Xorg with virtual outputs
   xserver-xorg-core xserver-xorg-video-dummy
   # benchmarks, and perf for where playback's CPU goes (bench/video_profile.py)

@@ -50,7 +50,9 @@ DPI_2016 = "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}"
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "ole32.dll", "shell32.dll",
                "shlwapi.dll", "advapi32.dll", "msvcrt.dll",
                # The IP helper: the network's return, for the error page's retries.
-               "iphlpapi.dll"}
+               "iphlpapi.dll",
+               # Common controls 6 (the manifest's): the hung page's task dialog.
+               "comctl32.dll"}
 
 
 def align4(pos):

@@ -3,8 +3,10 @@
 A Desktop is one Xvfb server with openbox as its window manager. A Program is
 one run of the program's binary on it, with HOME pointed at a folder of the
 test's own (so the debug log and the browser data land there) and its
-standard error captured. Everything started here is ended by close(), also
-when a test fails.
+standard error captured. A Program gets no session bus unless the test gives
+it one, a SessionBus of its own: on a bus shared with other runs a start
+would hand itself over to another test's program. Everything started here is
+ended by close(), also when a test fails.
 
 The binary comes from the environment variable VANU_BINARY (CTest sets it).
 Screenshots and the logs of each run go to VANU_E2E_ARTIFACTS (default:
@@ -348,6 +350,7 @@ class Program:
         if display is not None:
             child_env["DISPLAY"] = display
         child_env.update(ENGINE_ENV)
+        child_env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         child_env["HOME"] = home
         child_env.update(env or {})
         # None in `env` takes a variable away.
@@ -411,6 +414,30 @@ class Program:
         end_process_group(self.process)
         if os.path.exists(self.log_path):
             shutil.copy(self.log_path, artifact_path(f"{self.name}.vanu_debug.log"))
+
+
+class SessionBus:
+    """A private session bus: dbus-daemon with the system's session
+    configuration, listening on a socket of its own."""
+
+    def __init__(self):
+        self._folder = tempfile.mkdtemp(prefix="vanu-e2e-bus-")
+        self.process = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--print-address",
+             f"--address=unix:dir={self._folder}"], stdin=subprocess.DEVNULL,
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, start_new_session=True)
+        self.address = self.process.stdout.readline().strip()
+        if not self.address:
+            self.close()
+            raise RuntimeError("dbus-daemon ended before it named its address")
+
+    def env(self):
+        return {"DBUS_SESSION_BUS_ADDRESS": self.address}
+
+    def close(self):
+        end_process_group(self.process)
+        self.process.stdout.close()
+        shutil.rmtree(self._folder, ignore_errors=True)
 
 
 class DragSource:

@@ -244,9 +244,10 @@ class Run:
     """One run of the program on the desktop, its start page redirected to a
     page of the test's (a path of the site, or an address), under a token of
     its own ("{token}" in the address stands for it), with a beacon log of its
-    own. The pages report their probes to `probes` (default: the site)."""
+    own. The pages report their probes to `probes` (default: the site).
+    `env` is added to the program's environment."""
 
-    def __init__(self, case, path, probes, add_cleanup, name):
+    def __init__(self, case, path, probes, add_cleanup, name, env=None):
         self.site = probes or case.site
         self.desktop = case.desktop
         self.token = "t" + secrets.token_hex(5)
@@ -256,7 +257,8 @@ class Run:
         add_cleanup(self.beacons.close)
         home = harness.fresh_home()
         add_cleanup(shutil.rmtree, home, True)
-        self.program = harness.Program(case.binary, home, desktop=self.desktop, name=name)
+        self.program = harness.Program(case.binary, home, desktop=self.desktop, env=env,
+                                       name=name)
         add_cleanup(self.program.close)
         self.window = self.program.main_window()
 
@@ -341,9 +343,9 @@ class PageTestCase(unittest.TestCase):
         cls.site = Site(SITE_PORT)
         cls.addClassCleanup(cls.site.close)
 
-    def run_program(self, path, probes=None):
+    def run_program(self, path, probes=None, env=None):
         """A run for this test, ended after it."""
-        return Run(self, path, probes, self.addCleanup, self.id().split(".")[-1])
+        return Run(self, path, probes, self.addCleanup, self.id().split(".")[-1], env)
 
     @classmethod
     def run_for_class(cls, path, probes=None):

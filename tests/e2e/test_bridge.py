@@ -285,7 +285,9 @@ class RemoteAttackTest(BridgeTestCase):
         # window.open of a packaged page or of the bridge: refused by the engine
         # or by the new-window policy (which allows only HTTPS).
         opened = [line.split("] ", 1)[1] for line in log if "[new_window] " in line]
+        # A form aimed at a window it names asks for one the same way.
         self.assertEqual(sorted(opened), [
+            "[new_window] url=vanu-ipc://localhost/log_msg?attack=form-post-new-window allow=false",
             "[new_window] url=vanu-ipc://localhost/log_msg?attack=window-open-bridge allow=false",
             "[new_window] url=vanu://localhost/bridge-test.html allow=false"])
         self.assertEqual(site.reports["window-open-packaged-page"], "window.open returned null")

@@ -1,17 +1,22 @@
 """The site's videos in the real program: the real video.js player in the
 frameset's content frame plays each format the site may use, with sound into
 a PulseAudio null sink, at the wall clock's speed; its own full-screen control,
-clicked for real, goes through the page script.
+clicked for real, goes through the page script; the desktop's media controls
+(MPRIS, on a private session bus) name the program and the page, and pause
+and resume the video.
 
 Needs VANU_BINARY, VANU_MEDIA_DIR (the clips of tests/media/make_media.py,
 video.js installed by tests/media/install.sh: the CTest fixture media_prepare
 does both) and root, like test_page_script.py: a private network of its own.
 """
 
+import json
 import os
 import re
 import sys
 import unittest
+
+from gi.repository import Gio, GLib
 
 import harness
 import page_site
@@ -28,6 +33,10 @@ PLAYER_NORMAL = {"x": 20, "y": 20, "width": 480, "height": 270}  # vjs.html
 # HLS engine) rather than handing the file to the engine.
 FORMATS = {"mp4": False, "hls-ts": True, "hls-fmp4": True, "webm": False}
 PLAYED = 1.5  # seconds of media that count as playing
+# The program's identifier: the engine names the media controls' player on
+# the bus after it, and it is the name of the program's desktop entry.
+IDENTIFIER = "com.vanu.app"
+PLAYER_TITLE = "播放"  # vjs.html's title
 # The engine's Safari-like user agent with Chromium's browser tokens.
 CHROMIUM_FAMILY = re.compile(r"^Mozilla/5\.0 \(X11; Linux x86_64\) AppleWebKit/(\d+(?:\.\d+)*) "
                              r"\(KHTML, like Gecko\) Chrome/\d+\.0\.0\.0 Safari/\1$")
@@ -36,6 +45,39 @@ CHROMIUM_FAMILY = re.compile(r"^Mozilla/5\.0 \(X11; Linux x86_64\) AppleWebKit/(
 def player_page(media, loop=False):
     """The /frameset with the player page of `media` in its content frame."""
     return "frameset?src=vjs.html%3Fmedia%3D" + media + ("%26loop%3D1" if loop else "")
+
+
+class MediaControls:
+    """The MPRIS players on a session bus, as a desktop's media controls see them."""
+
+    PATH = "/org/mpris/MediaPlayer2"
+    PREFIX = "org.mpris.MediaPlayer2."
+
+    def __init__(self, bus):
+        self.connection = Gio.DBusConnection.new_for_address_sync(
+            bus.address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+            Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+
+    def call(self, name, path, interface, method, args=None, reply="()"):
+        return self.connection.call_sync(name, path, interface, method, args,
+                                         GLib.VariantType(reply), Gio.DBusCallFlags.NONE, 10000,
+                                         None).unpack()
+
+    def players(self):
+        names = self.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                          "ListNames", reply="(as)")[0]
+        return [name for name in names if name.startswith(self.PREFIX)]
+
+    def owner(self, name):
+        return self.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                         "GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)), "(u)")[0]
+
+    def properties(self, name, interface):
+        return self.call(name, self.PATH, "org.freedesktop.DBus.Properties", "GetAll",
+                         GLib.Variant("(s)", (interface,)), "(a{sv})")[0]
+
+    def player(self, name, method):
+        self.call(name, self.PATH, self.PREFIX + "Player", method)
 
 
 class WatchedMediaHandler(page_site.WatchedSiteHandler, media_site.MediaRoutes):
@@ -193,6 +235,55 @@ class VideoTest(page_site.PageTestCase):
         self.assertEqual(len(changes), 2, run.beacons.messages())
         # The clip played on through all of it.
         self.wait_played(run, 0, after=run.site.last_probe())
+        self.assertEqual(run.page_errors(), [])
+
+    def test_the_desktops_media_controls_name_the_program_and_pause_and_resume_the_video(self):
+        bus = harness.SessionBus()
+        self.addCleanup(bus.close)
+        run = self.run_program(player_page("mp4", loop=True), env=bus.env())
+        self.wait_played(run, 0.5)
+        controls = MediaControls(bus)
+        players = harness.wait_until(controls.players, 30, "a player on the session bus")
+        self.assertEqual(len(players), 1, players)
+        name = players[0]
+        # The program's own: one of its web processes holds the name.
+        self.assertIn(controls.owner(name), harness.web_processes(run.program.pid))
+        self.assertTrue(name.startswith(MediaControls.PREFIX + IDENTIFIER + "."), name)
+        shown = controls.properties(name, MediaControls.PREFIX[:-1])
+        playing = controls.properties(name, MediaControls.PREFIX + "Player")
+        with open(harness.artifact_path("media-controls.json"), "w", encoding="utf-8") as f:
+            json.dump({"name": name, "org.mpris.MediaPlayer2": shown,
+                       "org.mpris.MediaPlayer2.Player": playing}, f, ensure_ascii=False, indent=1)
+        # The name the controls show. It would be "瓦努", but the engine
+        # (WebKitGTK 2.50) turns each byte of a name past ASCII into "?"; so
+        # the program sets none, and the engine shows the identifier.
+        self.assertEqual(shown["Identity"], IDENTIFIER)
+        # The engine leaves the desktop entry empty whatever the program sets
+        # (program name, registered application id, an installed entry); an
+        # engine that fills it must name the program's.
+        self.assertIn(shown["DesktopEntry"], ("", IDENTIFIER))
+        # The title of the page in whose frame the video plays.
+        self.assertEqual(playing["Metadata"]["xesam:title"], PLAYER_TITLE)
+        self.assertEqual(playing["PlaybackStatus"], "Playing")
+
+        seen = {}
+        for method, paused, status in (("Pause", True, "Paused"), ("Play", False, "Playing")):
+            with self.subTest(method):
+                before = run.site.last_probe()
+                controls.player(name, method)
+                event = "pause" if paused else "playing"
+                seen[method] = run.probe("playback", "vjs.html", after=before, timeout=30,
+                                         condition=lambda data, event=event: data["event"] == event)
+                self.assertEqual(seen[method]["data"]["paused"], paused)
+                harness.wait_until(lambda status=status: controls.properties(
+                    name, MediaControls.PREFIX + "Player")["PlaybackStatus"] == status, 30,
+                    f"the player's status {status}")
+        # On from where it stood, and playing: the media time moves again.
+        stood = seen["Pause"]["data"]["currentTime"]
+        self.assertAlmostEqual(seen["Play"]["data"]["currentTime"], stood, delta=0.3)
+        run.probe("playback", "vjs.html", after=seen["Play"]["seq"], timeout=30,
+                  condition=lambda data: data["event"] == "timeupdate" and not data["paused"]
+                  and abs(data["currentTime"] - stood) > 0.2)
         self.assertEqual(run.page_errors(), [])
 
 

@@ -14,6 +14,7 @@ import base64
 import functools
 import json
 import os
+import re
 import socket
 import sys
 import unittest
@@ -28,19 +29,19 @@ PAGES = os.environ["VANU_PAGES_DIR"]
 FRONTEND = os.environ["VANU_FRONTEND_DIR"]
 START_URL = "http://127.0.0.1:47801/exeIndex.php"
 LOCAL_ORIGIN = "vanu://localhost"
-BRIDGE = "vanu-ipc://localhost/"
+PACKAGED_PAGE = LOCAL_ORIGIN + "/index.html"
 
 # Behaviours the backend gets wrong today, by test name.
 KNOWN_GAPS = set()
 
 
-def gap(test):
+def gap(test, known=KNOWN_GAPS):
     """A test of a known gap passes while it fails on an assertion, and fails
-    once the behaviour is right, until its name leaves KNOWN_GAPS. Any other
+    once the behaviour is right, until its name leaves `known`. Any other
     error stays an error."""
     @functools.wraps(test)
     def run(self):
-        if test.__name__ not in KNOWN_GAPS:
+        if test.__name__ not in known:
             return test(self)
         try:
             test(self)
@@ -63,6 +64,7 @@ class StandIn:
         self._connection = None
         self._lines = None
         self._next_id = 0
+        self._bridge = None
 
     def accept(self, timeout=120):
         self._server.settimeout(timeout)
@@ -90,12 +92,24 @@ class StandIn:
     def controller(self, index=0):
         return self.state()["controllers"][index]
 
-    def bridge(self, command, origin=LOCAL_ORIGIN, method="POST", body=None):
+    def bridge_address(self):
+        """Where the program's bridge script, the first script of every
+        document, sends its calls."""
+        if self._bridge is None:
+            script = self.call("scripts")["scripts"][0]
+            self._bridge = re.search(r"['\"](vanu[a-z-]*://localhost/[^'\"]*)['\"]",
+                                     script).group(1)
+        return self._bridge
+
+    def bridge(self, command, origin=LOCAL_ORIGIN, method="POST", body=None,
+               sender=PACKAGED_PAGE, context="fetch", **more):
+        """A call as the bridge script of the page at `sender` makes it."""
         headers = {"Content-Type": "text/plain;charset=UTF-8"}
         if origin is not None:
             headers["Origin"] = origin
-        return self.call("request", uri=BRIDGE + command, method=method, headers=headers,
-                         body=json.dumps(body) if body is not None else "", context="fetch")
+        return self.call("request", uri=self.bridge_address() + command, method=method,
+                         headers=headers, body=json.dumps(body) if body is not None else "",
+                         context=context, **{"from": sender}, **more)
 
     def close(self):
         for closable in (self._lines, self._connection, self._server):
@@ -224,20 +238,24 @@ class EngineGlueTest(GlueTestCase):
                                             "IsZoomControlEnabled": False,
                                             "IsStatusBarEnabled": False,
                                             "IsScriptEnabled": True,
+                                            "IsWebMessageEnabled": False,
+                                            "AreHostObjectsAllowed": False,
+                                            "IsBuiltInErrorPageEnabled": False,
                                             "IsPinchZoomEnabled": False})
         self.assertFalse(controller["allow_external_drop"])
-        self.assertEqual(sorted(f["uri"] for f in view["filters"]),
-                         ["vanu-ipc://*", "vanu://*"])
+        # The bridge listens under the packaged pages' scheme.
+        self.assertEqual([f["uri"] for f in view["filters"]], ["vanu://*"])
         environment = self.stand_in.state()["notes"]["environments_asked"][0]
         self.assertIn("--autoplay-policy=no-user-gesture-required", environment["arguments"])
         self.assertRegex(environment["target_version"], r"^\d+\.\d+\.\d+\.\d+$")
         schemes = {s["name"]: s for s in environment["schemes"]}
-        self.assertEqual(schemes["vanu"]["allowed_origins"], [])
-        self.assertEqual(schemes["vanu-ipc"]["allowed_origins"], [LOCAL_ORIGIN])
-        self.assertTrue(all(s["secure"] and s["authority"] for s in schemes.values()))
+        self.assertEqual(list(schemes), ["vanu"])
+        self.assertEqual(schemes["vanu"]["allowed_origins"], [LOCAL_ORIGIN])
+        self.assertTrue(schemes["vanu"]["secure"] and schemes["vanu"]["authority"])
         # The view fills the window's client area (800 x 1000 at 96 dpi).
         self.assertEqual(controller["bounds"], [0, 0, 800, 1000])
 
+    @gap
     def test_bridge_call_from_the_packaged_pages_is_answered(self):
         message = "glue bridge call 瓦努"
         answer = self.stand_in.bridge("log_msg", body={"msg": message})
@@ -252,26 +270,31 @@ class EngineGlueTest(GlueTestCase):
         wait_until(lambda: message in self.session.log(), 30, "the message in the log")
 
     def test_bridge_refuses_what_the_packaged_pages_did_not_send(self):
-        cases = [  # what, origin, method, command
-            ("a remote page's fetch", "https://remote.example", "POST", "log_msg"),
-            ("a GET, as an image or frame sends", LOCAL_ORIGIN, "GET", "log_msg"),
-            ("a GET without an origin, as a link sends", None, "GET", "log_msg"),
+        cases = [  # what, origin, method, the page that sends it
+            # The engine refuses it itself: its origin is not the one the
+            # registration allows.
+            ("a remote page's fetch", "https://remote.example", "POST",
+             "https://remote.example/page"),
+            ("a GET, as an image or frame sends", LOCAL_ORIGIN, "GET", PACKAGED_PAGE),
+            ("a GET without an origin, as a link sends", None, "GET", PACKAGED_PAGE),
         ]
-        for what, origin, method, command in cases:
+        for what, origin, method, sender in cases:
             with self.subTest(what):
                 marker = f"refused call {what}"
-                answer = self.stand_in.bridge(command, origin=origin, method=method,
-                                              body={"msg": marker})
-                response = answer["response"]
-                self.assertEqual(response["status"], 400)
-                self.assertNotEqual(body_of(response), b"null")
-                # Decided without reading the body.
-                self.assertFalse(answer["content_read"])
+                answer = self.stand_in.bridge("log_msg", origin=origin, method=method,
+                                              body={"msg": marker}, sender=sender)
+                if "refused_by_engine" not in answer:
+                    response = answer["response"]
+                    self.assertEqual(response["status"], 400)
+                    self.assertNotEqual(body_of(response), b"null")
+                    # Decided without reading the body.
+                    self.assertFalse(answer["content_read"])
                 self.assertNotIn(marker, self.session.log())
         unknown = self.stand_in.bridge("no_such_command", body={})["response"]
         self.assertEqual(unknown["status"], 400)
         self.assertIn(b"no_such_command", body_of(unknown))
 
+    @gap
     def test_a_post_whose_origin_header_is_not_there_yet_is_the_packaged_pages(self):
         # The request "may be missing some headers that are added by network
         # stack at a later time"; the scheme's one allowed origin, which the
@@ -286,8 +309,11 @@ class EngineGlueTest(GlueTestCase):
     def test_preflight_passes_for_the_packaged_pages_only(self):
         for origin, status in ((LOCAL_ORIGIN, 204), ("https://remote.example", 403)):
             with self.subTest(origin=origin):
-                response = self.stand_in.bridge("log_msg", origin=origin,
-                                                method="OPTIONS")["response"]
+                answer = self.stand_in.bridge("log_msg", origin=origin, method="OPTIONS",
+                                              sender=origin + "/")
+                if status != 204 and "refused_by_engine" in answer:
+                    continue  # the registration's allowed origins kept it from the program
+                response = answer["response"]
                 self.assertEqual(response["status"], status)
                 headers = headers_of(response)
                 self.assertEqual(headers["access-control-allow-origin"], LOCAL_ORIGIN)
@@ -335,10 +361,14 @@ class EngineGlueTest(GlueTestCase):
             self.stand_in.call("process_failed", kind=kind)
         # The shell's error page stands in for the page, which is loaded again
         # at its address at once, as on Linux.
+        # The engine's own error page comes and goes among them.
+        def ours(navigations):
+            return [n for n in navigations if n["cause"] != "engine error page"]
         reloads = self.expect_within(
-            lambda: [n for n in self.session.navigations()[len(before):] if n["uri"] == page],
+            lambda: [n for n in ours(self.session.navigations()[len(before):])
+                     if n["uri"] == page],
             30, "the page to be loaded again")
-        after = self.session.navigations()[len(before):]
+        after = ours(self.session.navigations()[len(before):])
         # Once, for the render process; the other kinds left the page alone.
         self.assertEqual(len(reloads), 1, after)
         self.assertTrue(reloads[0]["success"])
@@ -415,8 +445,7 @@ class EngineGlueTest(GlueTestCase):
                  if c["view"]["number"] == report["new_view"]][0]
         self.assertNotEqual(popup["parent"], main["parent"], "a window of its own")
         self.assertFalse(popup["allow_external_drop"])
-        self.assertEqual(sorted(f["uri"] for f in popup["view"]["filters"]),
-                         ["vanu-ipc://*", "vanu://*"])
+        self.assertEqual([f["uri"] for f in popup["view"]["filters"]], ["vanu://*"])
         # Its pages go through the program's policies and log as the main view's.
         wait_until(lambda: f"[page:finished] {uri}" in self.session.log(), 30,
                    "the pop-up's page in the log")
@@ -557,7 +586,7 @@ class ObjectLifetimeTest(GlueTestCase):
         state = stand_in.state()
         notes = state["notes"]
         for kind in ("off_thread", "unimplemented", "deferrals_dropped",
-                     "deferrals_completed_twice", "failed_handlers"):
+                     "deferrals_completed_twice", "failed_handlers", "reentrant_dispatch"):
             self.assertNotIn(kind, notes, notes.get(kind))
         # The count sees the objects it is to see released.
         for kind in ("WebResourceRequestedEventArgs", "Deferral", "WebResourceResponse",

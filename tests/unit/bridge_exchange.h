@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/base/origins.h"
 #include "shell/bridge/bridge_request.h"
 
 namespace shell::testing {
@@ -60,7 +61,7 @@ inline ReadBody body_of(const std::string& text) {
 // The bridge script's address for `command`: every byte but letters, digits
 // and "_" percent-encoded.
 inline std::string bridge_url(const std::string& command, bool raw_body = false) {
-  std::string url = "vanu-ipc://localhost/";
+  std::string url(bridge_base());
   for (const unsigned char c : command) {
     if (std::isalnum(c) != 0 || c == '_') {
       url += static_cast<char>(c);

@@ -93,8 +93,14 @@ void close_window(const AppHandlePtr& app, const std::string& label) {
   told_if_failed("closing " + label, window->close());
 }
 
-Result<std::unique_ptr<Backend>> make_fake_backend(Context /*context*/, BackendHost& /*host*/) {
-  return std::unique_ptr<Backend>(std::make_unique<vanu::testing::FakeBackend>(tell));
+Result<BackendStart> make_fake_backend(Context /*context*/, BackendHost& /*host*/) {
+  return BackendStart(std::make_unique<vanu::testing::FakeBackend>(tell));
+}
+
+// A start that found the program running and handed itself over to it.
+Result<BackendStart> hand_over(Context /*context*/, BackendHost& /*host*/) {
+  tell("backend: handed over");
+  return BackendStart(HandedOver{});
 }
 
 WindowSpec window_spec(const std::string& label) {
@@ -115,11 +121,12 @@ SetupHook building(std::vector<std::string> labels) {
 }
 
 // The program's own context, with the fake in place of the platform.
-[[noreturn]] void run_app(SetupHook setup, EventHook hook) {
+[[noreturn]] void run_app(SetupHook setup, EventHook hook,
+                          BackendFactory make_backend = make_fake_backend) {
   main_thread = std::this_thread::get_id();
   AppBuilder builder;
   builder.set_setup_hook(std::move(setup));
-  auto app = builder.build(vanu::make_context(), make_fake_backend);
+  auto app = builder.build(vanu::make_context(), make_backend);
   if (!app) fatal("the application was not built: " + app.error().message);
   std::move(app).value().run(std::move(hook));
 }
@@ -246,6 +253,16 @@ TEST(AppSetUpDeathTest, AFailedSetUpEndsTheProcessBeforeAnyEvent) {
   const auto hook = [](const AppHandlePtr&, RunEvent event) { tell(event_line(event)); };
   EXPECT_DEATH(run_app(failing, hook),
                ResultOf(story_of, ElementsAre("error while running setup hook: no window today")));
+}
+
+TEST(AppHandOverDeathTest, AStartHandedOverExitsWithZeroBeforeTheSetUpAndAnyEvent) {
+  const auto setup = [](const AppHandlePtr&) -> Result<void> {
+    tell("set-up ran");
+    return {};
+  };
+  const auto hook = [](const AppHandlePtr&, RunEvent event) { tell(event_line(event)); };
+  EXPECT_EXIT(run_app(setup, hook, hand_over), ExitedWithCode(0),
+              ResultOf(story_of, ElementsAre("backend: handed over")));
 }
 
 }  // namespace

@@ -14,30 +14,57 @@ namespace {
 
 TEST(BridgeAddress, CommandAndBodyKindComeFromTheAddress) {
   struct Case {
-    const char* url;
+    const char* after_base;
     const char* command;
     bool raw_body;
   };
   const Case cases[] = {
-      {"vanu-ipc://localhost/log_msg", "log_msg", false},
-      {"vanu-ipc://localhost/shell.dialog.message", "shell.dialog.message", false},
-      {"vanu-ipc://localhost/log_msg?body=raw", "log_msg", true},
-      {"vanu-ipc://localhost/log_msg?x=1&body=raw", "log_msg", true},
-      {"vanu-ipc://localhost/log_msg?body=rawer", "log_msg", false},
-      {"vanu-ipc://localhost/%E7%93%A6%E5%8A%AA", "瓦努", false},
-      {"vanu-ipc://localhost/bad%zzescape", "bad%zzescape", false},
+      {"log_msg", "log_msg", false},
+      {"shell.dialog.message", "shell.dialog.message", false},
+      {"log_msg?body=raw", "log_msg", true},
+      {"log_msg?x=1&body=raw", "log_msg", true},
+      {"log_msg?body=rawer", "log_msg", false},
+      {"%E7%93%A6%E5%8A%AA", "瓦努", false},
+      {"bad%zzescape", "bad%zzescape", false},
   };
+  const std::string base(bridge_base());
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.url);
-    const auto target = parse_bridge_address(c.url);
+    SCOPED_TRACE(c.after_base);
+    const auto target = parse_bridge_address(base + c.after_base);
     ASSERT_TRUE(target.has_value());
     EXPECT_EQ(target->command, c.command);
     EXPECT_EQ(target->raw_body, c.raw_body);
+    EXPECT_TRUE(names_the_bridge(base + c.after_base));
   }
-  for (const char* malformed : {"not a url", "vanu-ipc://localhost/", "vanu-ipc://localhost",
-                                "vanu://localhost/log_msg", "https://h5.example.test/log_msg"}) {
+  for (const std::string& malformed :
+       {std::string("not a url"), base, base.substr(0, base.size() - 1),
+        std::string("vanu://localhost/log_msg"), std::string("vanu://localhost/index.html"),
+        std::string("https://h5.example.test/log_msg"),
+        std::string("https://h5.example.test/vanu-ipc/log_msg"),
+        std::string("vanu-ipc://elsewhere/log_msg"),
+        std::string("vanu://elsewhere/vanu-ipc/log_msg")}) {
     EXPECT_FALSE(parse_bridge_address(malformed).has_value()) << malformed;
   }
+}
+
+TEST(BridgeAddress, NoNavigationGoesToTheBridgeOrItsScheme) {
+  struct Case {
+    std::string url;
+    bool bridge;
+  };
+  const std::string base(bridge_base());
+  const Case cases[] = {
+      {base + "log_msg", true},
+      {base + "log_msg?body=raw", true},
+      {"vanu-ipc://localhost/log_msg", true},
+      {"VANU-IPC://localhost/", true},
+      {"vanu-ipc:anything", true},
+      {"vanu://localhost/splash.html", false},
+      {"https://h5.example.test/vanu-ipc/log_msg", false},
+      {"about:blank", false},
+      {"not a url", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(names_the_bridge(c.url), c.bridge) << c.url;
 }
 
 TEST(BridgeAddress, OnlyThePackagedPagesMayPassAPreflightOrReadAnAnswer) {
@@ -78,19 +105,20 @@ class EndpointTest : public ::testing::Test {
 
   std::shared_ptr<testing::BodyReads> reads_ = std::make_shared<testing::BodyReads>();
   std::vector<std::string> calls_;
+  std::vector<std::string> failures_;
   std::shared_ptr<CallResponder> kept_;
-  BridgeEndpoint endpoint_{AccessGrant{.windows = {"vanu"}, .local_pages = true, .permissions = {}},
-                           [this](Call& call) {
-                             calls_.push_back(call.command);
-                             if (call.command == "echo") {
-                               call.responder->resolve(std::get<nlohmann::json>(call.arguments));
-                             } else if (call.command == "keep") {
-                               kept_ = call.responder;
-                             }
-                             return call.command == "echo" || call.command == "keep" ||
-                                    call.command == "drop";
-                           },
-                           nullptr};
+  BridgeEndpoint endpoint_{
+      AccessGrant{.windows = {"vanu"}, .local_pages = true, .permissions = {}},
+      [this](Call& call) {
+        calls_.push_back(call.command);
+        if (call.command == "echo") {
+          call.responder->resolve(std::get<nlohmann::json>(call.arguments));
+        } else if (call.command == "keep") {
+          kept_ = call.responder;
+        }
+        return call.command == "echo" || call.command == "keep" || call.command == "drop";
+      },
+      nullptr, [this](std::string_view line) { failures_.emplace_back(line); }};
 };
 
 TEST_F(EndpointTest, PreflightPassesForThePackagedPagesOnly) {
@@ -132,14 +160,21 @@ TEST_F(EndpointTest, TheBodyIsReadOnlyForACallThatPassedTheOriginGate) {
     const char* name;
     const char* method;
     std::optional<std::string> origin;
+    RequestContext context;
+    bool engine_checks;  // the engine enforces the registration's allowed origins
     int reads;
     int status;
   };
+  constexpr auto kFetch = RequestContext::ScriptFetch;
   const Case cases[] = {
-      {"packaged page", "POST", kLocalOrigin, 1, 200},
-      {"remote page", "POST", kRemoteOrigin, 0, 400},
-      {"no origin", "POST", std::nullopt, 0, 400},
-      {"packaged origin but GET", "GET", kLocalOrigin, 0, 400},
+      {"packaged page", "POST", kLocalOrigin, kFetch, false, 1, 200},
+      {"remote page", "POST", kRemoteOrigin, kFetch, true, 0, 400},
+      {"no origin", "POST", std::nullopt, RequestContext::Unknown, false, 0, 400},
+      {"packaged origin but GET", "GET", kLocalOrigin, kFetch, false, 0, 400},
+      {"a script's POST whose Origin the checking engine adds later", "POST", std::nullopt, kFetch,
+       true, 1, 200},
+      {"a form's POST, which has no Origin", "POST", std::nullopt, RequestContext::Document, true,
+       0, 400},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,6 +182,8 @@ TEST_F(EndpointTest, TheBodyIsReadOnlyForACallThatPassedTheOriginGate) {
     auto request = bridge_post(c.origin, bridge_url("echo"),
                                testing::reader_of(testing::body_of(R"({"a":1})"), reads));
     request.method = c.method;
+    request.context = c.context;
+    request.engine_checks_script_origins = c.engine_checks;
     const auto answer = send(std::move(request));
     EXPECT_EQ(reads->count, c.reads);
     EXPECT_EQ(answer.status, c.status);
@@ -154,7 +191,25 @@ TEST_F(EndpointTest, TheBodyIsReadOnlyForACallThatPassedTheOriginGate) {
       EXPECT_EQ(answer.body, "\"Command echo not allowed by ACL\"");
     }
   }
-  EXPECT_EQ(calls_, std::vector<std::string>{"echo"});
+  EXPECT_EQ(calls_, (std::vector<std::string>{"echo", "echo"}));
+}
+
+TEST_F(EndpointTest, ABodyTheEngineLostIsAFailureInTheLogNotBadArguments) {
+  const auto lost = std::make_shared<testing::BodyReads>();
+  const auto answer = send(
+      bridge_post(kLocalOrigin, bridge_url("echo"), testing::reader_of(ReadBody::missing(), lost)));
+  EXPECT_EQ(lost->count, 1);
+  EXPECT_EQ(answer.status, 500);
+  EXPECT_EQ(answer.body, "\"the engine handed over the call without its body\"");
+  EXPECT_EQ(failures_,
+            std::vector<std::string>{"echo ERR: the engine handed over the call without its body"});
+  EXPECT_TRUE(calls_.empty());
+  // Raw bytes may be none at all: that call goes ahead, with an empty body.
+  const auto raw = send(bridge_post(kLocalOrigin, bridge_url("drop", /*raw_body=*/true),
+                                    testing::reader_of(ReadBody::missing(), lost)));
+  EXPECT_EQ(calls_, std::vector<std::string>{"drop"});
+  EXPECT_EQ(raw.body, "\"the call went unanswered\"");
+  EXPECT_EQ(failures_.size(), 1U);
 }
 
 TEST_F(EndpointTest, BodiesOverTheCapAreRefusedBeforeTheCall) {
@@ -236,8 +291,9 @@ TEST_F(EndpointTest, AnAnswerWaitsForABodyThatIsStillBeingRead) {
 TEST_F(EndpointTest, MalformedAddressesAreRefusedAndNeverACall) {
   EXPECT_EQ(send(bridge_post(kLocalOrigin, bridge_url("echo"), reader("{}"))).status, 200)
       << "the same request with a good address is a call";
-  for (const char* url : {"not a url", "vanu-ipc://localhost/", "vanu-ipc://localhost",
-                          "https://h5.example.test/echo"}) {
+  const std::string base(bridge_base());
+  for (const std::string& url : {std::string("not a url"), base, base.substr(0, base.size() - 1),
+                                 std::string("https://h5.example.test/echo")}) {
     SCOPED_TRACE(url);
     const auto answer = send(bridge_post(kLocalOrigin, url, reader("{}")));
     EXPECT_EQ(answer.count, 1);

@@ -1,36 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <optional>
-#include <string>
-
 #include "shell/base/origins.h"
 
 namespace shell {
 namespace {
-
-TEST(Origins, ARegisteredSchemeVouchesForAPostWithoutItsOriginHeader) {
-  struct Case {
-    const char* method;
-    std::optional<std::string> header;
-    std::optional<std::string> origin;
-  };
-  const Case cases[] = {
-      {"POST", std::nullopt, "vanu://localhost"},
-      {"POST", "vanu://localhost", "vanu://localhost"},
-      // A header that is there is the engine's word, whatever it says.
-      {"POST", "https://remote.example", "https://remote.example"},
-      {"POST", "null", "null"},
-      // Only a POST always carries an Origin: a link or an image sends none.
-      {"GET", std::nullopt, std::nullopt},
-      {"OPTIONS", std::nullopt, std::nullopt},
-  };
-  for (const auto& c : cases) {
-    const auto origin = origin_vouched_by_registration(c.method, c.header);
-    EXPECT_EQ(origin, c.origin) << c.method << " " << c.header.value_or("(none)");
-    EXPECT_EQ(may_come_from_local_page(c.method, origin),
-              std::string(c.method) == "POST" && c.origin == kLocalOrigin);
-  }
-}
 
 TEST(Origins, OnlyThePackagedPagesOrTheShellOpenAPackagedPage) {
   struct Case {

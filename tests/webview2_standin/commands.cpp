@@ -6,6 +6,7 @@
 #include "controller.h"
 #include "environment.h"
 #include "record.h"
+#include "text.h"
 
 namespace standin {
 namespace {
@@ -64,7 +65,7 @@ void fail_process(const nlohmann::json& command, View& view, Reply reply) {
     view.fail_process(kind->second, reason, exit_code);
     return reply({{"views", {view.number()}}});
   }
-  Environment::end_browser_processes();
+  Environment::end_browser_processes(command.value("release_ms", 1500));
   nlohmann::json views = nlohmann::json::array();
   const auto controllers = Controller::live();
   for (Controller* controller : controllers) {
@@ -77,6 +78,12 @@ void fail_process(const nlohmann::json& command, View& view, Reply reply) {
   reply({{"views", views}});
 }
 
+nlohmann::json script_texts(const View& view) {
+  nlohmann::json texts = nlohmann::json::array();
+  for (const auto& script : view.scripts()) texts.push_back(utf8(script));
+  return texts;
+}
+
 }  // namespace
 
 void run_command(const nlohmann::json& command, Reply reply) {
@@ -87,7 +94,20 @@ void run_command(const nlohmann::json& command, Reply reply) {
   if (op == "navigate") return view->navigate_page(command, std::move(reply));
   if (op == "navigate_frame") return view->navigate_frame(command, std::move(reply));
   if (op == "request") return view->request(command, std::move(reply));
+  if (op == "form_post") return view->submit_form(command, std::move(reply));
+  if (op == "scripts") return reply({{"scripts", script_texts(*view)}});
+  if (op == "new_window" && command.value("then_browser_exits", false)) {
+    // The same turn: the app's handling of the request is still to come
+    // when the browser process ends, and the request ends with its view.
+    view->request_window(command, [](const nlohmann::json&) {});
+    return fail_process({{"kind", "browser_exited"}}, *view, std::move(reply));
+  }
   if (op == "new_window") return view->request_window(command, std::move(reply));
+  if (op == "download") return view->navigate_to_download(command, std::move(reply));
+  if (op == "hang") return view->hang(command, std::move(reply));
+  if (op == "unhang") return view->unhang(std::move(reply));
+  if (op == "frame_process_failed") return view->fail_frame_process(command, std::move(reply));
+  if (op == "unreadable_process_failure") return view->fail_unreadable_process(std::move(reply));
   if (op == "close_window") return view->request_close(std::move(reply));
   if (op == "process_failed") return fail_process(command, *view, std::move(reply));
   reply({{"error", "unknown op " + op}});

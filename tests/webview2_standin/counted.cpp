@@ -27,6 +27,13 @@ const char* kind_name(Kind kind) {
       "HttpRequestHeaders",
       "HttpResponseHeaders",
       "Deferral",
+      "DownloadStartingEventArgs",
+      "DownloadOperation",
+      "FrameInfo",
+      "BrowserProcessExitedEventArgs",
+      "WindowFeatures",
+      "SourceChangedEventArgs",
+      "DOMContentLoadedEventArgs",
   };
   return kNames[static_cast<int>(kind)];
 }

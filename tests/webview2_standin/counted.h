@@ -26,6 +26,13 @@ enum class Kind : int {
   RequestHeaders,
   ResponseHeaders,
   Deferral,
+  DownloadStartingArgs,
+  DownloadOperation,
+  FrameInfo,  // the failed frames' infos, their collection and its iterator
+  BrowserProcessExitedArgs,
+  WindowFeatures,
+  SourceChangedArgs,
+  DOMContentLoadedArgs,
   Count,
 };
 

@@ -1,6 +1,9 @@
 #include "environment.h"
 
+#include <thread>
+
 #include "controller.h"
+#include "fault_args.h"
 #include "record.h"
 #include "text.h"
 #include "ui_thread.h"
@@ -16,7 +19,8 @@ std::vector<Environment*>& live_environments() {
 
 }  // namespace
 
-Environment::Environment() {
+Environment::Environment(std::wstring user_data_folder)
+    : user_data_folder_(std::move(user_data_folder)) {
   live_environments().push_back(this);
 }
 
@@ -24,8 +28,40 @@ Environment::~Environment() {
   std::erase(live_environments(), this);
 }
 
-void Environment::end_browser_processes() {
-  for (Environment* environment : live_environments()) environment->browser_ended_ = true;
+void Environment::end_browser_processes(int release_ms) {
+  for (Environment* environment : live_environments()) {
+    if (environment->browser_ended_) continue;
+    environment->browser_ended_ = true;
+    environment->holds_folder_ = true;
+    std::thread([self = Ref<Environment>::hold(environment), release_ms] {
+      Sleep(static_cast<DWORD>(release_ms));
+      post_to_ui([self] { self->released(); });
+    }).detach();
+  }
+}
+
+bool Environment::folder_held(const std::wstring& folder) {
+  for (const Environment* environment : live_environments()) {
+    if (environment->holds_folder_ && environment->user_data_folder_ == folder) return true;
+  }
+  return false;
+}
+
+void Environment::released() {
+  holds_folder_ = false;
+  note("browser_processes_exited", utf8(user_data_folder_));
+  auto args = make<BrowserProcessExitedArgs>();
+  BrowserProcessExited_.raise(static_cast<ICoreWebView2Environment*>(this), args.get());
+}
+
+HRESULT Environment::add_BrowserProcessExited(
+    ICoreWebView2BrowserProcessExitedEventHandler* handler, EventRegistrationToken* token) {
+  check_thread("ICoreWebView2Environment5::add_BrowserProcessExited");
+  return BrowserProcessExited_.add(handler, token);
+}
+
+HRESULT Environment::remove_BrowserProcessExited(EventRegistrationToken token) {
+  return BrowserProcessExited_.remove(token);
 }
 
 const wchar_t* standin_browser_version() {

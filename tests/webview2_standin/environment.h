@@ -1,16 +1,22 @@
 // The engine's environment: it makes the views and the backend's answers to
 // requests. After the browser process ends it makes no more views: the
-// backend needs a new environment.
+// backend needs a new environment. The ended process holds the user data
+// folder a while longer; BrowserProcessExited is raised "after all resources
+// have been released (including the user data folder)", and until then an
+// environment on the same folder cannot be created.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "counted.h"
+#include "event_source.h"
 #include "unimplemented.h"
 
 namespace standin {
 
-class Environment final : public Counted<UnimplementedICoreWebView2Environment, Kind::Environment> {
+class Environment final
+    : public Counted<UnimplementedICoreWebView2Environment5, Kind::Environment> {
  public:
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override;
@@ -18,15 +24,26 @@ class Environment final : public Counted<UnimplementedICoreWebView2Environment, 
   CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
                             ICoreWebView2WebResourceResponse** response) override;
   HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR* version) override;
+  HRESULT STDMETHODCALLTYPE
+  add_BrowserProcessExited(ICoreWebView2BrowserProcessExitedEventHandler* handler,
+                           EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventRegistrationToken token) override;
 
-  Environment();
-  // The browser process of every environment made so far has ended.
-  static void end_browser_processes();
+  explicit Environment(std::wstring user_data_folder);
+  // The browser process of every environment made so far has ended; its
+  // folder is released, and BrowserProcessExited raised, `release_ms` later.
+  static void end_browser_processes(int release_ms);
+  // Whether an ended browser process still holds `folder`.
+  static bool folder_held(const std::wstring& folder);
 
  private:
   ~Environment() override;
+  void released();
 
+  const std::wstring user_data_folder_;
   bool browser_ended_ = false;
+  bool holds_folder_ = false;
+  EventSource<ICoreWebView2BrowserProcessExitedEventHandler> BrowserProcessExited_;
 };
 
 // The version the stand-in reports as installed.

@@ -39,7 +39,7 @@ HRESULT NavigationStartingArgs::get_NavigationId(UINT64* id) {
 }
 
 HRESULT ContentLoadingArgs::get_IsErrorPage(BOOL* value) {
-  return give<BOOL>(FALSE, value);
+  return give<BOOL>(error_page_, value);
 }
 HRESULT ContentLoadingArgs::get_NavigationId(UINT64* id) {
   return give(id_, id);
@@ -53,6 +53,9 @@ HRESULT NavigationCompletedArgs::get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATU
 }
 HRESULT NavigationCompletedArgs::get_NavigationId(UINT64* id) {
   return give(id_, id);
+}
+HRESULT NavigationCompletedArgs::get_HttpStatusCode(int* status) {
+  return give(http_status_, status);
 }
 
 HRESULT NewWindowRequestedArgs::get_Uri(LPWSTR* uri) {
@@ -93,9 +96,21 @@ HRESULT NewWindowRequestedArgs::get_IsUserInitiated(BOOL* value) {
 HRESULT NewWindowRequestedArgs::GetDeferral(ICoreWebView2Deferral** deferral) {
   return gate_->take(deferral);
 }
+HRESULT NewWindowRequestedArgs::get_WindowFeatures(ICoreWebView2WindowFeatures** features) {
+  if (features == nullptr) return E_POINTER;
+  *features = Ref<ICoreWebView2WindowFeatures>(features_).detach();
+  return S_OK;
+}
 
 HRESULT ProcessFailedArgs::get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) {
+  if (!kind_readable_) return E_FAIL;
   return give(kind_, kind);
+}
+HRESULT ProcessFailedArgs::get_FrameInfosForFailedProcess(
+    ICoreWebView2FrameInfoCollection** frames) {
+  if (frames == nullptr) return E_POINTER;
+  *frames = Ref<ICoreWebView2FrameInfoCollection>(frames_).detach();
+  return S_OK;
 }
 HRESULT ProcessFailedArgs::get_Reason(COREWEBVIEW2_PROCESS_FAILED_REASON* reason) {
   return give(reason_, reason);

@@ -36,27 +36,33 @@ class NavigationStartingArgs final
 class ContentLoadingArgs final
     : public Counted<UnimplementedICoreWebView2ContentLoadingEventArgs, Kind::ContentLoadingArgs> {
  public:
-  explicit ContentLoadingArgs(UINT64 id) : id_(id) {}
+  // `error_page`: the engine's own error page, not the site's document.
+  explicit ContentLoadingArgs(UINT64 id, bool error_page = false)
+      : id_(id), error_page_(error_page) {}
   HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* value) override;
   HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override;
 
  private:
   UINT64 id_;
+  bool error_page_;
 };
 
 class NavigationCompletedArgs final
-    : public Counted<UnimplementedICoreWebView2NavigationCompletedEventArgs,
+    : public Counted<UnimplementedICoreWebView2NavigationCompletedEventArgs2,
                      Kind::NavigationCompletedArgs> {
  public:
-  NavigationCompletedArgs(UINT64 id, COREWEBVIEW2_WEB_ERROR_STATUS status)
-      : id_(id), status_(status) {}
+  // `http_status`: the site's answer; 0 when none came.
+  NavigationCompletedArgs(UINT64 id, COREWEBVIEW2_WEB_ERROR_STATUS status, int http_status = 0)
+      : id_(id), status_(status), http_status_(http_status) {}
   HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* value) override;
   HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* status) override;
   HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override;
+  HRESULT STDMETHODCALLTYPE get_HttpStatusCode(int* status) override;
 
  private:
   UINT64 id_;
   COREWEBVIEW2_WEB_ERROR_STATUS status_;
+  int http_status_;
 };
 
 class NewWindowRequestedArgs final
@@ -72,7 +78,10 @@ class NewWindowRequestedArgs final
   HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override;
   HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override;
   HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override;
+  HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures** features) override;
 
+  // What window.open's features asked for.
+  void set_features(Ref<ICoreWebView2WindowFeatures> features) { features_ = std::move(features); }
   const std::shared_ptr<DeferralGate>& gate() const { return gate_; }
   ICoreWebView2* new_window() const { return new_window_.get(); }
   bool handled() const { return handled_; }
@@ -84,6 +93,7 @@ class NewWindowRequestedArgs final
   bool user_initiated_;
   bool handled_ = false;
   Ref<ICoreWebView2> new_window_;
+  Ref<ICoreWebView2WindowFeatures> features_;
   nlohmann::json new_window_when_set_;
   std::shared_ptr<DeferralGate> gate_ = DeferralGate::create();
 };
@@ -98,11 +108,22 @@ class ProcessFailedArgs final
   HRESULT STDMETHODCALLTYPE get_Reason(COREWEBVIEW2_PROCESS_FAILED_REASON* reason) override;
   HRESULT STDMETHODCALLTYPE get_ExitCode(int* code) override;
   HRESULT STDMETHODCALLTYPE get_ProcessDescription(LPWSTR* description) override;
+  HRESULT STDMETHODCALLTYPE
+  get_FrameInfosForFailedProcess(ICoreWebView2FrameInfoCollection** frames) override;
+
+  // The frames a frame-only render process drew: "null for all other kinds".
+  void set_failed_frames(Ref<ICoreWebView2FrameInfoCollection> frames) {
+    frames_ = std::move(frames);
+  }
+  // The kind cannot be read, as from a runtime newer than the SDK.
+  void make_kind_unreadable() { kind_readable_ = false; }
 
  private:
   COREWEBVIEW2_PROCESS_FAILED_KIND kind_;
   COREWEBVIEW2_PROCESS_FAILED_REASON reason_;
   int exit_code_;
+  Ref<ICoreWebView2FrameInfoCollection> frames_;
+  bool kind_readable_ = true;
 };
 
 }  // namespace standin

@@ -3,11 +3,13 @@
 
 #include <WebView2.h>
 
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "counted.h"
 #include "record.h"
+#include "reentrancy.h"
 
 namespace standin {
 
@@ -27,8 +29,12 @@ class EventSource {
   // Each handler in the order added; a handler may add or remove others.
   template <class... Args>
   void raise(Args... args) {
+    // The handler's type names the event in the reentrancy record.
+    const char* name = typeid(Handler).name();
+    check_dispatch(name);
     const auto handlers = handlers_;
     for (const auto& [token, handler] : handlers) {
+      const HandlerScope scope(name);
       if (FAILED(handler->Invoke(args...))) note("failed_handlers", token);
     }
   }

@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "control_channel.h"
 #include "counted.h"
+#include "custom_schemes.h"
 #include "environment.h"
 #include "record.h"
 #include "text.h"
@@ -109,14 +110,23 @@ STDAPI CreateCoreWebView2EnvironmentWithOptions(
   adopt_ui_thread();
   check_thread("CreateCoreWebView2EnvironmentWithOptions");
   open_control_channel(run_command);
-  note("environments_asked", describe(options, user_data_folder));
+  const nlohmann::json asked = describe(options, user_data_folder);
+  remember_schemes(asked.value("schemes", nlohmann::json::array()));
+  note("environments_asked", asked);
   post_to_ui(
-      [handler = Ref<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::hold(handler)] {
+      [handler = Ref<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::hold(handler),
+       folder = std::wstring(user_data_folder ? user_data_folder : L"")] {
         if (const HRESULT failure = environment_result(); FAILED(failure)) {
           handler->Invoke(failure, nullptr);
           return;
         }
-        const auto environment = make<Environment>();
+        // The ended browser process's folder is not free yet.
+        if (Environment::folder_held(folder)) {
+          note("environments_refused", utf8(folder));
+          handler->Invoke(HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION), nullptr);
+          return;
+        }
+        const auto environment = make<Environment>(folder);
         handler->Invoke(S_OK, environment.get());
       });
   return S_OK;

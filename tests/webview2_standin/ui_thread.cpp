@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "reentrancy.h"
+
 namespace standin {
 namespace {
 
@@ -13,6 +15,7 @@ DWORD ui_thread = 0;
 
 LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == kRunTask) {
+    check_dispatch("a posted task");
     auto* task = reinterpret_cast<std::function<void()>*>(lparam);
     (*task)();
     delete task;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "event_args.h"
+#include "fault_args.h"
 #include "text.h"
 #include "ui_thread.h"
 
@@ -29,24 +30,7 @@ bool matches(std::wstring_view pattern, std::wstring_view uri) {
          matches(pattern.substr(1), uri.substr(1));
 }
 
-COREWEBVIEW2_WEB_RESOURCE_CONTEXT context_named(const std::string& name) {
-  if (name == "fetch") return COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH;
-  if (name == "xhr") return COREWEBVIEW2_WEB_RESOURCE_CONTEXT_XML_HTTP_REQUEST;
-  if (name == "image") return COREWEBVIEW2_WEB_RESOURCE_CONTEXT_IMAGE;
-  if (name == "script") return COREWEBVIEW2_WEB_RESOURCE_CONTEXT_SCRIPT;
-  return COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT;
-}
-
 }  // namespace
-
-struct View::Attempt {
-  UINT64 id;
-  std::vector<std::wstring> hops;
-  bool user_initiated;
-  std::size_t hop = 0;
-  nlohmann::json report;
-  Reply reply;
-};
 
 View::View(int number) : number_(number), settings_(make<Settings>()) {
   live_views().insert(this);
@@ -155,8 +139,10 @@ bool View::filtered(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT c
 }
 
 void View::start(std::wstring uri, std::vector<std::wstring> redirects, bool user_initiated,
-                 const char* cause, Reply reply) {
+                 const char* cause, Reply reply, DocumentRequest document) {
+  hang_ = 0;  // the page that hung is being replaced
   auto attempt = std::make_shared<Attempt>();
+  attempt->document = std::move(document);
   attempt->id = ++last_navigation_id_;
   attempt->hops.push_back(std::move(uri));
   for (auto& hop : redirects) attempt->hops.push_back(std::move(hop));
@@ -188,31 +174,26 @@ void View::next_hop(std::shared_ptr<Attempt> attempt) {
 }
 
 void View::load_document(std::shared_ptr<Attempt> attempt) {
+  if (!attempt->download.is_null()) return become_download(attempt);
   const std::wstring& uri = attempt->hops.back();
-  raise_request(
-      uri, L"GET", {}, {}, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT,
-      [self = Ref<View>::hold(this), attempt, uri](nlohmann::json document) {
-        attempt->report["document"] = document;
-        const bool answered =
-            !document["filtered"].get<bool>() ||
-            (document.contains("response") && document["response"]["status"].get<int>() < 400);
-        if (!answered)
-          return self->complete(attempt, COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR);
-        self->source_ = uri;
-        auto loading = make<ContentLoadingArgs>(attempt->id);
-        self->ContentLoading_.raise(static_cast<ICoreWebView2*>(self.get()), loading.get());
-        // Every document the stand-in loads is titled with its address.
-        self->title_ = L"page " + uri;
-        self->DocumentTitleChanged_.raise(static_cast<ICoreWebView2*>(self.get()), nullptr);
-        post_to_ui(
-            [self, attempt] { self->complete(attempt, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN); });
-      });
+  raise_request(uri, attempt->document.method, attempt->document.headers, attempt->document.body,
+                COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT,
+                [self = Ref<View>::hold(this), attempt, uri](nlohmann::json document) {
+                  attempt->report["document"] = document;
+                  const bool answered = !document["filtered"].get<bool>() ||
+                                        (document.contains("response") &&
+                                         document["response"]["status"].get<int>() < 400);
+                  if (!answered)
+                    return self->complete(attempt, COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR);
+                  self->commit_document(attempt, uri);
+                });
 }
 
-void View::complete(std::shared_ptr<Attempt> attempt, COREWEBVIEW2_WEB_ERROR_STATUS status) {
+void View::complete(std::shared_ptr<Attempt> attempt, COREWEBVIEW2_WEB_ERROR_STATUS status,
+                    int http_status) {
   attempt->report["error_status"] = static_cast<int>(status);
   attempt->report["success"] = status == COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
-  auto args = make<NavigationCompletedArgs>(attempt->id, status);
+  auto args = make<NavigationCompletedArgs>(attempt->id, status, http_status);
   NavigationCompleted_.raise(static_cast<ICoreWebView2*>(this), args.get());
   navigations_.push_back(attempt->report);
   if (attempt->reply) attempt->reply(attempt->report);
@@ -220,12 +201,13 @@ void View::complete(std::shared_ptr<Attempt> attempt, COREWEBVIEW2_WEB_ERROR_STA
 
 void View::raise_request(const std::wstring& uri, const std::wstring& method, HeaderList headers,
                          std::string body, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
-                         std::function<void(nlohmann::json)> done) {
+                         std::function<void(nlohmann::json)> done, bool content_lost) {
   if (closed_ || !filtered(uri, context)) {
     post_to_ui([done] { done({{"filtered", false}}); });
     return;
   }
   auto request = make<Request>(uri, method, std::move(headers), std::move(body));
+  if (content_lost) request->lose_content();
   auto args = make<WebResourceRequestedArgs>(
       std::move(request), context, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT);
   WebResourceRequested_.raise(static_cast<ICoreWebView2*>(this), args.get());
@@ -244,11 +226,14 @@ void View::navigate_page(const nlohmann::json& command, Reply reply) {
 }
 
 void View::navigate_frame(const nlohmann::json& command, Reply reply) {
-  const std::wstring uri = wide(command["uri"].get<std::string>());
+  navigate_frame_to(wide(command["uri"].get<std::string>()), {}, std::move(reply));
+}
+
+void View::navigate_frame_to(const std::wstring& uri, DocumentRequest document, Reply reply) {
   const UINT64 id = ++last_navigation_id_;
   auto args = make<NavigationStartingArgs>(uri, id, false, false);
   FrameNavigationStarting_.raise(static_cast<ICoreWebView2*>(this), args.get());
-  post_to_ui([self = Ref<View>::hold(this), args, id, uri, reply] {
+  post_to_ui([self = Ref<View>::hold(this), args, id, uri, document, reply] {
     const auto finish = [self, id, reply](nlohmann::json report) {
       const bool success = !report["cancelled"].get<bool>();
       auto completed = make<NavigationCompletedArgs>(
@@ -259,31 +244,24 @@ void View::navigate_frame(const nlohmann::json& command, Reply reply) {
       reply(report);
     };
     if (args->cancelled()) return finish({{"cancelled", true}});
-    self->raise_request(uri, L"GET", {}, {}, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT,
-                        [finish](nlohmann::json document) {
-                          finish({{"cancelled", false}, {"document", document}});
+    self->raise_request(uri, document.method, document.headers, document.body,
+                        COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT,
+                        [finish](nlohmann::json answered) {
+                          finish({{"cancelled", false}, {"document", answered}});
                         });
   });
 }
 
-void View::request(const nlohmann::json& command, Reply reply) {
-  HeaderList headers;
-  const nlohmann::json given =
-      command.contains("headers") ? command["headers"] : nlohmann::json::object();
-  for (const auto& [name, value] : given.items()) {
-    headers.emplace_back(wide(name), wide(value.get<std::string>()));
-  }
-  raise_request(wide(command["uri"].get<std::string>()),
-                wide(command.value("method", std::string("GET"))), std::move(headers),
-                command.value("body", std::string()),
-                context_named(command.value("context", std::string("fetch"))), std::move(reply));
-}
-
-void View::request_window(const nlohmann::json& command, Reply reply) {
+void View::request_window(const nlohmann::json& command, Reply reply, DocumentRequest document) {
   const std::wstring uri = wide(command["uri"].get<std::string>());
   auto args = make<NewWindowRequestedArgs>(uri, command.value("user_initiated", true));
+  // window.open(url, name, "width=W,height=H"); the engine's minimum is 100.
+  const bool sized = command.contains("width") && command.contains("height");
+  auto features =
+      make<WindowFeatures>(sized, command.value("width", 0u), command.value("height", 0u));
+  args->set_features(Ref<ICoreWebView2WindowFeatures>::hold(features.get()));
   NewWindowRequested_.raise(static_cast<ICoreWebView2*>(this), args.get());
-  args->gate()->after([args, uri, reply] {
+  args->gate()->after([args, uri, reply, document] {
     nlohmann::json report = {{"handled", args->handled()}};
     if (View* target = View::from(args->new_window())) {
       // "Once the NewWindow is set the underlying web contents of this
@@ -291,7 +269,7 @@ void View::request_window(const nlohmann::json& command, Reply reply) {
       report["page_gets"] = "the new view";
       report["new_view"] = target->number();
       report["new_view_when_set"] = args->new_window_when_set();
-      target->start(uri, {}, false, "NewWindow", nullptr);
+      target->start(uri, {}, false, "NewWindow", nullptr, document);
     } else {
       // "If this is FALSE and no NewWindow is set, the WebView opens a popup
       // window"; "if set to TRUE ... the opened WindowProxy is for an testing
@@ -309,6 +287,12 @@ void View::request_close(Reply reply) {
 
 void View::fail_process(COREWEBVIEW2_PROCESS_FAILED_KIND kind,
                         COREWEBVIEW2_PROCESS_FAILED_REASON reason, int exit_code) {
+  if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
+    hang_ = 0;
+    // Under way before the app hears of the failure; it lands among the
+    // app's own reactions.
+    post_to_ui([self = Ref<View>::hold(this)] { self->show_engine_error_page(); });
+  }
   auto args = make<ProcessFailedArgs>(kind, reason, exit_code);
   ProcessFailed_.raise(static_cast<ICoreWebView2*>(this), args.get());
 }
@@ -325,6 +309,11 @@ void View::close() {
   WebResourceRequested_.clear();
   DocumentTitleChanged_.clear();
   WindowCloseRequested_.clear();
+  DownloadStarting_.clear();
+  SourceChanged_.clear();
+  HistoryChanged_.clear();
+  DOMContentLoaded_.clear();
+  hang_ = 0;
 }
 
 nlohmann::json View::state() const {
@@ -338,6 +327,9 @@ nlohmann::json View::state() const {
           {"filters", filters_},
           {"settings", settings_->state()},
           {"navigations", navigations_},
+          {"downloads", downloads_},
+          {"executed_scripts", executed_scripts_},
+          {"unresponsive_reports", unresponsive_reports_},
           {"handlers",
            {{"NavigationStarting", NavigationStarting_.size()},
             {"ContentLoading", ContentLoading_.size()},
@@ -348,7 +340,11 @@ nlohmann::json View::state() const {
             {"ProcessFailed", ProcessFailed_.size()},
             {"WebResourceRequested", WebResourceRequested_.size()},
             {"DocumentTitleChanged", DocumentTitleChanged_.size()},
-            {"WindowCloseRequested", WindowCloseRequested_.size()}}}};
+            {"WindowCloseRequested", WindowCloseRequested_.size()},
+            {"DownloadStarting", DownloadStarting_.size()},
+            {"SourceChanged", SourceChanged_.size()},
+            {"HistoryChanged", HistoryChanged_.size()},
+            {"DOMContentLoaded", DOMContentLoaded_.size()}}}};
 }
 
 }  // namespace standin

@@ -18,6 +18,13 @@
 
 namespace standin {
 
+// What a navigation asks for: a link's GET, or a form's POST with its body.
+struct DocumentRequest {
+  std::wstring method = L"GET";
+  HeaderList headers;
+  std::string body;
+};
+
 class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
  public:
   explicit View(int number);
@@ -38,6 +45,8 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
       LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
       COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS sources) override;
+  HRESULT STDMETHODCALLTYPE
+  ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override;
 
 #define STANDIN_EVENT(Name, Handler)                                                               \
   HRESULT STDMETHODCALLTYPE add_##Name(Handler* handler, EventRegistrationToken* token) override { \
@@ -57,6 +66,10 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   STANDIN_EVENT(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler)
   STANDIN_EVENT(DocumentTitleChanged, ICoreWebView2DocumentTitleChangedEventHandler)
   STANDIN_EVENT(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler)
+  STANDIN_EVENT(DownloadStarting, ICoreWebView2DownloadStartingEventHandler)
+  STANDIN_EVENT(SourceChanged, ICoreWebView2SourceChangedEventHandler)
+  STANDIN_EVENT(HistoryChanged, ICoreWebView2HistoryChangedEventHandler)
+  STANDIN_EVENT(DOMContentLoaded, ICoreWebView2DOMContentLoadedEventHandler)
 #undef STANDIN_EVENT
 
   // What the test drives, on the UI thread; each answers `reply` once done.
@@ -64,15 +77,35 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   void navigate_page(const nlohmann::json& command, Reply reply);
   // {"uri"}: a frame of the page navigates.
   void navigate_frame(const nlohmann::json& command, Reply reply);
-  // {"uri", "method", "headers": {...}, "body", "context"}: the page asks.
+  // {"uri", "method", "headers": {...}, "body", "context", "from",
+  // "content_null"}: a document (the one at "from", else the view's page)
+  // asks. Its Origin is the header given; the engine checks the scheme's
+  // allowed origins and may lose the body (custom_schemes.h).
   void request(const nlohmann::json& command, Reply reply);
-  // {"uri", "user_initiated"}: the page asks for a window.
-  void request_window(const nlohmann::json& command, Reply reply);
+  // {"uri", "body", "target": "top" | "frame" | "new_window"}: a form of the
+  // page posts (text/plain) into the top document, a frame or a window of
+  // its own name that is not open yet; a named window that is open is
+  // another view's "top". A navigation: no Origin, the body kept.
+  void submit_form(const nlohmann::json& command, Reply reply);
+  // {"uri", "user_initiated", "width", "height"}: the page asks for a window.
+  void request_window(const nlohmann::json& command, Reply reply, DocumentRequest document = {});
   // {}: the page calls window.close().
   void request_close(Reply reply);
   // {"kind", "reason", "exit_code"}: one of the view's processes ended.
   void fail_process(COREWEBVIEW2_PROCESS_FAILED_KIND kind,
                     COREWEBVIEW2_PROCESS_FAILED_REASON reason, int exit_code);
+
+  // The engine's reported behaviour (view_faults.cpp).
+  // {"uri", "suggested", "content"}: a link whose answer is a download.
+  void navigate_to_download(const nlohmann::json& command, Reply reply);
+  // {"interval_ms"}: the page hangs; RENDER_PROCESS_UNRESPONSIVE "every few
+  // seconds" until it answers again or the view navigates.
+  void hang(const nlohmann::json& command, Reply reply);
+  void unhang(Reply reply);
+  // {"sources": [...]}: the frame-only render process of these frames ended.
+  void fail_frame_process(const nlohmann::json& command, Reply reply);
+  // A failure whose kind cannot be read.
+  void fail_unreadable_process(Reply reply);
 
   // The Closed state: every call fails, every handler is let go.
   void close();
@@ -86,22 +119,43 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
     return closed_;
   }
   nlohmann::json state() const;
+  // The scripts added for every document, in order.
+  const std::vector<std::wstring>& scripts() const {
+    return scripts_;
+  }
 
  private:
   static constexpr HRESULT kClosed = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
-  struct Attempt;
+  struct Attempt {
+    UINT64 id;
+    std::vector<std::wstring> hops;
+    bool user_initiated;
+    DocumentRequest document;
+    std::size_t hop = 0;
+    nlohmann::json download;  // what the answer downloads, if it is one
+    nlohmann::json report;
+    Reply reply;
+  };
 
   ~View() override;
   void start(std::wstring uri, std::vector<std::wstring> redirects, bool user_initiated,
-             const char* cause, Reply reply);
+             const char* cause, Reply reply, DocumentRequest document = {});
+  void navigate_frame_to(const std::wstring& uri, DocumentRequest document, Reply reply);
   void next_hop(std::shared_ptr<Attempt> attempt);
   void load_document(std::shared_ptr<Attempt> attempt);
-  void complete(std::shared_ptr<Attempt> attempt, COREWEBVIEW2_WEB_ERROR_STATUS status);
+  void complete(std::shared_ptr<Attempt> attempt, COREWEBVIEW2_WEB_ERROR_STATUS status,
+                int http_status = 0);
+  void become_download(std::shared_ptr<Attempt> attempt);
+  // The answer replaces the page: the document's events, in their order.
+  void commit_document(std::shared_ptr<Attempt> attempt, const std::wstring& uri);
+  // "A new render process is created automatically and navigated to an error page."
+  void show_engine_error_page();
+  void report_unresponsive(int hang);
   // Raises WebResourceRequested if a filter takes `uri`; `done` gets what
   // the page got, or {"filtered": false}.
   void raise_request(const std::wstring& uri, const std::wstring& method, HeaderList headers,
                      std::string body, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
-                     std::function<void(nlohmann::json)> done);
+                     std::function<void(nlohmann::json)> done, bool content_lost = false);
   bool filtered(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) const;
 
   const int number_;
@@ -113,6 +167,12 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   std::vector<std::wstring> scripts_;
   nlohmann::json filters_ = nlohmann::json::array();
   nlohmann::json navigations_ = nlohmann::json::array();
+  nlohmann::json downloads_ = nlohmann::json::array();
+  nlohmann::json executed_scripts_ = nlohmann::json::array();
+  // The hang under way (0: none), and how many reports it has had.
+  int hang_ = 0;
+  int last_hang_ = 0;
+  int unresponsive_reports_ = 0;
   EventSource<ICoreWebView2NavigationStartingEventHandler> NavigationStarting_;
   EventSource<ICoreWebView2ContentLoadingEventHandler> ContentLoading_;
   EventSource<ICoreWebView2NavigationCompletedEventHandler> NavigationCompleted_;
@@ -123,6 +183,10 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   EventSource<ICoreWebView2WebResourceRequestedEventHandler> WebResourceRequested_;
   EventSource<ICoreWebView2DocumentTitleChangedEventHandler> DocumentTitleChanged_;
   EventSource<ICoreWebView2WindowCloseRequestedEventHandler> WindowCloseRequested_;
+  EventSource<ICoreWebView2DownloadStartingEventHandler> DownloadStarting_;
+  EventSource<ICoreWebView2SourceChangedEventHandler> SourceChanged_;
+  EventSource<ICoreWebView2HistoryChangedEventHandler> HistoryChanged_;
+  EventSource<ICoreWebView2DOMContentLoadedEventHandler> DOMContentLoaded_;
 };
 
 }  // namespace standin

@@ -126,9 +126,10 @@ HRESULT Request::get_Content(IStream** content) {
   if (content == nullptr) return E_POINTER;
   content_read_ = true;
   // No body: null, as the engine gives for a GET.
-  *content = body_.empty() ? nullptr
-                           : SHCreateMemStream(reinterpret_cast<const BYTE*>(body_.data()),
-                                               static_cast<UINT>(body_.size()));
+  *content = body_.empty() || content_lost_
+                 ? nullptr
+                 : SHCreateMemStream(reinterpret_cast<const BYTE*>(body_.data()),
+                                     static_cast<UINT>(body_.size()));
   return S_OK;
 }
 

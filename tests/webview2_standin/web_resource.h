@@ -49,6 +49,8 @@ class Request final : public Counted<UnimplementedICoreWebView2WebResourceReques
   HRESULT STDMETHODCALLTYPE get_Content(IStream** content) override;
   HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders** headers) override;
   bool content_read() const { return content_read_; }
+  // Content is null from now on, whatever the page sent.
+  void lose_content() { content_lost_ = true; }
 
  private:
   std::wstring uri_;
@@ -56,6 +58,7 @@ class Request final : public Counted<UnimplementedICoreWebView2WebResourceReques
   Ref<RequestHeaders> headers_;
   std::string body_;
   bool content_read_ = false;
+  bool content_lost_ = false;
 };
 
 class Response final

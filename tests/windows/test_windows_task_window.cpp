@@ -97,5 +97,30 @@ TEST(TaskWindowTest, TasksStillQueuedWhenTheWindowGoesAreDestroyedUnrun) {
   EXPECT_FALSE(ran);
 }
 
+// A message box's thread keeps the door after the backend, and its window,
+// are gone: what it posts then is dropped on its own thread, and what it
+// posted before the end runs as any task does.
+TEST(TaskWindowTest, TheDoorOutlivesTheWindowAndDropsWhatComesAfter) {
+  auto tasks = TaskWindow::create();
+  ASSERT_TRUE(tasks) << tasks.error().message;
+  const auto door = tasks.value()->door();
+  bool before_ran = false;
+  door->post([&before_ran] {
+    before_ran = true;
+    PostQuitMessage(0);
+  });
+  run_loop();
+  EXPECT_TRUE(before_ran);
+  tasks = Error{"gone"};
+  auto token = std::make_shared<int>(0);
+  const std::weak_ptr<int> alive = token;
+  bool after_ran = false;
+  std::thread([&, token = std::move(token)]() mutable {
+    door->post([&after_ran, token = std::move(token)] { after_ran = true; });
+  }).join();
+  EXPECT_TRUE(alive.expired()) << "the task outlived its drop";
+  EXPECT_FALSE(after_ran);
+}
+
 }  // namespace
 }  // namespace shell::webview2

@@ -5,9 +5,13 @@
 
 namespace shell {
 
-Result<std::unique_ptr<Backend>> create_backend(Context context, BackendHost& host) {
-  return webview2::Webview2Backend::create(std::move(context), host,
-                                           webview2::Webview2Backend::Views::None);
+Result<BackendStart> create_backend(Context context, BackendHost& host) {
+  auto backend = webview2::Webview2Backend::create(std::move(context), host,
+                                                   webview2::Webview2Backend::Views::None);
+  if (!backend) {
+    return backend.error();
+  }
+  return BackendStart(std::move(backend).value());
 }
 
 }  // namespace shell

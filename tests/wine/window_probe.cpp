@@ -8,6 +8,10 @@
 //   window_probe plain TITLE    shows an ordinary resizable, maximizable window
 //                               until it is closed: what the fixed one is
 //                               compared with
+//   window_probe buttons TITLE TEXT [click]
+//                               the windows titled TITLE with a control
+//                               labelled TEXT: their count, the first one's
+//                               texts; with click, that control is clicked
 //   window_probe dpi TITLE DPI  sends the window the WM_DPICHANGED of a move
 //                               to a monitor of DPI (Wine has one scale only),
 //                               its suggested rectangle in the window's process
@@ -112,6 +116,52 @@ void print_dialog(HWND hwnd) {
               list.c_str());
 }
 
+struct ButtonSearch {
+  std::wstring title;
+  std::wstring button;
+  int count = 0;
+  HWND first_dialog = nullptr;
+  HWND first_button = nullptr;
+};
+
+BOOL CALLBACK find_button(HWND child, LPARAM data) {
+  auto* search = reinterpret_cast<ButtonSearch*>(data);
+  if (text_of(child) != search->button) return TRUE;
+  search->first_button = child;
+  return FALSE;
+}
+
+BOOL CALLBACK match_with_button(HWND hwnd, LPARAM data) {
+  auto* search = reinterpret_cast<ButtonSearch*>(data);
+  if (!IsWindowVisible(hwnd) || text_of(hwnd) != search->title) return TRUE;
+  ButtonSearch inner{search->title, search->button};
+  EnumChildWindows(hwnd, find_button, reinterpret_cast<LPARAM>(&inner));
+  if (inner.first_button == nullptr) return TRUE;
+  if (search->count++ == 0) {
+    search->first_dialog = hwnd;
+    search->first_button = inner.first_button;
+  }
+  return TRUE;
+}
+
+// The windows titled `title` that have a control labelled `button`: how
+// many, the first one's texts, and with `click` that control clicked.
+int print_buttons(const wchar_t* title, const wchar_t* button, bool click) {
+  ButtonSearch search{title, button};
+  EnumWindows(match_with_button, reinterpret_cast<LPARAM>(&search));
+  if (search.count == 0) {
+    std::printf("{\"found\":false,\"count\":0}\n");
+    return 0;
+  }
+  std::vector<std::wstring> texts;
+  EnumChildWindows(search.first_dialog, collect_text, reinterpret_cast<LPARAM>(&texts));
+  std::string list;
+  for (const auto& text : texts) list += (list.empty() ? "" : ",") + json_string(text);
+  if (click) PostMessageW(search.first_button, BM_CLICK, 0, 0);
+  std::printf("{\"found\":true,\"count\":%d,\"texts\":[%s]}\n", search.count, list.c_str());
+  return 0;
+}
+
 LRESULT CALLBACK plain_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_DESTROY) PostQuitMessage(0);
   return DefWindowProcW(hwnd, message, wparam, lparam);
@@ -159,8 +209,13 @@ int send_dpi_change(HWND hwnd, UINT dpi) {
 
 int wmain(int argc, wchar_t** argv) {
   const bool dpi = argc == 4 && std::wstring(argv[1]) == L"dpi";
+  if (argc >= 4 && std::wstring(argv[1]) == L"buttons") {
+    return print_buttons(argv[2], argv[3], argc == 5 && std::wstring(argv[4]) == L"click");
+  }
   if (argc != 3 && !dpi) {
-    std::fprintf(stderr, "usage: window_probe window|dialog|plain TITLE | dpi TITLE DPI\n");
+    std::fprintf(stderr,
+                 "usage: window_probe window|dialog|plain TITLE | dpi TITLE DPI | buttons TITLE "
+                 "TEXT [click]\n");
     return 2;
   }
   if (std::wstring(argv[1]) == L"plain") return show_plain_window(argv[2]);

@@ -63,6 +63,12 @@ class Prefix:
         """What window_probe.exe reports about the window or dialog titled so."""
         return json.loads(self.run_and_wait([PROBE, kind, title]))
 
+    def probe_buttons(self, title, button, click=False):
+        """The windows titled so with a control labelled `button`: their
+        count and the first one's texts; with `click`, that control clicked."""
+        return json.loads(self.run_and_wait([PROBE, "buttons", title, button]
+                                            + (["click"] if click else [])))
+
     def wait_for(self, kind, title, timeout=60):
         return wait_until(lambda: (lambda found: found if found["found"] else None)(
             self.probe(kind, title)), timeout, f"the {kind} titled {title!r}", interval=0.3)

@@ -11,12 +11,6 @@ bool may_come_from_local_page(std::string_view method, const std::optional<std::
   return method == "POST" && origin == kLocalOrigin;
 }
 
-std::optional<std::string> origin_vouched_by_registration(std::string_view method,
-                                                          std::optional<std::string> header) {
-  if (!header && method == "POST") return std::string(kLocalOrigin);
-  return header;
-}
-
 namespace {
 
 bool is_packaged(std::string_view address) {

@@ -1,7 +1,9 @@
 // The page bridge of the packaged pages: window.__VANU__.core.invoke(command,
 // args) posts to the native side and resolves with its answer. The native side
-// checks the caller's origin itself; this script only carries the call.
-(function () {
+// checks the caller's origin itself; this script only carries the call. The
+// shell calls this function with the address its platform's bridge listens
+// on (bridge_base()).
+(function (bridgeBase) {
   'use strict';
   if (location.protocol !== 'vanu:' || window.__VANU__) return;
 
@@ -9,7 +11,7 @@
 
   function invoke(command, args) {
     const raw = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
-    const url = 'vanu-ipc://localhost/' + encodeURIComponent(String(command)) +
+    const url = bridgeBase + encodeURIComponent(String(command)) +
         (raw ? '?body=raw' : '');
     // A plain-text body keeps the request simple, with no preflight.
     const body = raw ? args : JSON.stringify(args === undefined ? {} : args);
@@ -37,4 +39,4 @@
   // promise because the native dialog never blocks the page.
   window.alert = function (text) { return message(text === undefined ? '' : text, 'Ok'); };
   window.confirm = function (text) { return message(text === undefined ? '' : text, 'OkCancel'); };
-})();
+})

@@ -3,6 +3,7 @@
 #include <ada.h>
 
 #include "shell/base/origins.h"
+#include "shell/bridge/caller_origin.h"
 #include "shell/formats/percent_decode.h"
 
 namespace shell {
@@ -18,17 +19,30 @@ bool asks_for_raw_body(std::string_view query) {
   return false;
 }
 
+constexpr char kBodyMissing[] = "the engine handed over the call without its body";
+
 }  // namespace
 
 std::optional<BridgeAddress> parse_bridge_address(std::string_view url) {
   const auto parsed = ada::parse<ada::url_aggregator>(url);
-  if (!parsed || parsed->get_protocol() != std::string(kBridgeScheme) + ":") return std::nullopt;
-  std::string path = percent_decode(parsed->get_pathname());
-  if (path.starts_with('/')) path.erase(0, 1);
-  if (path.empty()) return std::nullopt;
+  static const auto base = ada::parse<ada::url_aggregator>(bridge_base());
+  if (!parsed || parsed->get_protocol() != base->get_protocol() ||
+      parsed->get_host() != base->get_host()) {
+    return std::nullopt;
+  }
+  const std::string_view path = parsed->get_pathname();
+  if (!path.starts_with(base->get_pathname())) return std::nullopt;
+  std::string command = percent_decode(path.substr(base->get_pathname().size()));
+  if (command.empty()) return std::nullopt;
   std::string_view search = parsed->get_search();
   if (search.starts_with('?')) search.remove_prefix(1);
-  return BridgeAddress{.command = std::move(path), .raw_body = asks_for_raw_body(search)};
+  return BridgeAddress{.command = std::move(command), .raw_body = asks_for_raw_body(search)};
+}
+
+bool names_the_bridge(std::string_view url) {
+  const auto parsed = ada::parse<ada::url_aggregator>(url);
+  return parsed && (parsed->get_protocol() == std::string(kBridgeScheme) + ":" ||
+                    parse_bridge_address(url).has_value());
 }
 
 HttpHeaders bridge_answer_headers(int status) {
@@ -81,7 +95,7 @@ void BridgeEndpoint::answer(BridgeRequest request, BridgeSink sink) const {
   }
   const Caller caller{
       .window_label = request.window_label,
-      .local_page = may_come_from_local_page(request.method, request.origin),
+      .local_page = may_come_from_local_page(request.method, caller_origin(request)),
   };
   const auto decision = decide_access(grant_, address->command, caller);
   // A refused call is answered without its body, so a remote page cannot make
@@ -98,11 +112,12 @@ void BridgeEndpoint::answer(BridgeRequest request, BridgeSink sink) const {
                           .window_label = std::move(window_label),
                           .arguments = {},
                           .responder = responder},
-                     address.raw_body, std::move(read));
+                     *responder, address.raw_body, std::move(read));
   });
 }
 
-void BridgeEndpoint::answer_with_body(AccessDecision::Route route, Call call, bool raw_body,
+void BridgeEndpoint::answer_with_body(AccessDecision::Route route, Call call,
+                                      BridgeResponder& answers, bool raw_body,
                                       ReadBody read) const {
   const auto& responder = call.responder;
   if (read.outcome == ReadBody::Outcome::TooLarge || read.bytes.size() > kMaxBridgeBody) {
@@ -111,6 +126,13 @@ void BridgeEndpoint::answer_with_body(AccessDecision::Route route, Call call, bo
   }
   if (read.outcome == ReadBody::Outcome::Failed) {
     responder->reject("the request body could not be read: " + read.failure);
+    return;
+  }
+  // The bridge script always sends JSON arguments, "{}" at the least: the
+  // engine lost them, and the page's arguments are not to blame.
+  if (read.outcome == ReadBody::Outcome::Missing && !raw_body) {
+    if (failure_log_) failure_log_(call.command + " ERR: " + kBodyMissing);
+    answers.answer(500, nlohmann::json(kBodyMissing).dump());
     return;
   }
   call.arguments = parse_arguments(raw_body, std::move(read.bytes));

@@ -1,9 +1,10 @@
-// The page bridge's endpoint, vanu-ipc://localhost/<command>, as every backend
+// The page bridge's endpoint, <bridge_base()><command>, as every backend
 // shares it: the preflight, the origin gate, the body cap, the access list,
 // the routing and the answers. A backend only turns its engine's request into
 // a BridgeRequest and a BridgeSink into its engine's response.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,9 +21,17 @@ struct BridgeAddress {
   bool raw_body = false;  // "?body=raw": the page sent bytes instead of JSON arguments
 };
 
-// From vanu-ipc://localhost/<command>[?body=raw]; empty for an address that
-// does not parse, is of another scheme or names no command.
+// From <bridge_base()><command>[?body=raw]; empty for an address that does
+// not parse, lies elsewhere or names no command.
 std::optional<BridgeAddress> parse_bridge_address(std::string_view url);
+
+// Whether `url` is the bridge's, where no navigation may go: the bridge's
+// address, or anything of its own scheme.
+bool names_the_bridge(std::string_view url);
+
+// Takes one line for the program's log, in its convention for a failed step:
+// the step's name, "ERR: " and the error.
+using FailureLog = std::function<void(std::string_view line)>;
 
 // The headers of an answer with `status`: readable by exactly the packaged
 // pages' origin, never cached; 204 is the answer to a preflight, every other
@@ -54,10 +63,13 @@ class BridgeResponder : public CallResponder {
 
 class BridgeEndpoint {
  public:
-  BridgeEndpoint(AccessGrant grant, CommandHandler commands, ShellOperations operations)
+  // `failure_log` hears of calls that failed through no fault of the page's.
+  BridgeEndpoint(AccessGrant grant, CommandHandler commands, ShellOperations operations,
+                 FailureLog failure_log = {})
       : grant_(std::move(grant)),
         commands_(std::move(commands)),
-        operations_(std::move(operations)) {}
+        operations_(std::move(operations)),
+        failure_log_(std::move(failure_log)) {}
 
   // Main thread. Answers `request` through `sink` exactly once, now or when its
   // body has been read and its handler has answered. The endpoint outlives
@@ -65,11 +77,14 @@ class BridgeEndpoint {
   void answer(BridgeRequest request, BridgeSink sink) const;
 
  private:
-  void answer_with_body(AccessDecision::Route route, Call call, bool raw_body, ReadBody read) const;
+  // `answers` is `call`'s responder.
+  void answer_with_body(AccessDecision::Route route, Call call, BridgeResponder& answers,
+                        bool raw_body, ReadBody read) const;
 
   AccessGrant grant_;
   CommandHandler commands_;
   ShellOperations operations_;
+  FailureLog failure_log_;
 };
 
 }  // namespace shell

@@ -76,7 +76,7 @@ BodyReader body_reader(HeldRequest request) {
   return [request](std::size_t limit, std::function<void(ReadBody)> done) {
     GInputStream* body = webkit_uri_scheme_request_get_http_body(request.get());
     if (body == nullptr) {
-      done(ReadBody::read({}));
+      done(ReadBody::missing());
       return;
     }
     BodyRead::start(body, limit, std::move(done));  // takes the stream
@@ -116,6 +116,9 @@ BridgeRequest describe(const HeldRequest& request, const ViewLabels& labels) {
     described.window_label = labels.label_of(view);
   }
   described.read_body = body_reader(request);
+  // WebKitURISchemeRequest tells the method, headers and body, not what the
+  // request is for (context Unknown), and WebKitGTK checks no allowed
+  // origins for a scheme: a request without an Origin is nobody's.
   return described;
 }
 

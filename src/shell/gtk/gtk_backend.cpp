@@ -10,21 +10,66 @@
 #include "shell/gtk/shell_window.h"
 
 namespace shell {
+namespace {
 
-Result<std::unique_ptr<Backend>> create_backend(Context context, BackendHost& host) {
+// One engine per profile, also where the session bus cannot tell: the second
+// engine is refused, with a word to the user in the "Error" dialog first.
+Result<gtk::ProfileLock> lock_profile(const Identity& identity, bool on_session_bus) {
+  const gtk::GCharPtr folder(
+      g_build_filename(g_get_user_data_dir(), identity.identifier.c_str(), nullptr));
+  auto lock = gtk::ProfileLock::take(folder.get());
+  if (!lock) {
+    return Error{"cannot lock the profile: " + lock.error().message};
+  }
+  if (lock.value()) {
+    return std::move(*std::move(lock).value());
+  }
+  gtk::run_message_dialog({.message = identity.product_name + "已在运行：另一个" +
+                                      identity.product_name + "正在使用这个用户的资料文件夹（" +
+                                      folder.get() + "）。请使用已打开的窗口。",
+                           .title = "Error",
+                           .kind = MessageDialog::Kind::Error});
+  return Error{"another vanu runs on this profile and holds " +
+               gtk::ProfileLock::path_in(folder.get()) +
+               (on_session_bus ? ", in another session"
+                               : "; without a session bus this start cannot hand over to it")};
+}
+
+}  // namespace
+
+Result<BackendStart> create_backend(Context context, BackendHost& host) {
+  const Identity& identity = context.config.identity;
   // The engine's environment, set while nothing has started a thread or a web
   // process that would read it.
-  gtk::offer_media_plugins(context.config.identity.identifier);
+  gtk::offer_media_plugins(identity.identifier);
   gtk::choose_engine_renderer();
   // GTK names every window after the program: the Wayland app id and the X11
   // WM_CLASS. Desktops find the desktop entry, and with it the icon, by them.
-  g_set_prgname(context.config.identity.identifier.c_str());
+  // The engine names the media controls' player on the session bus after it.
+  g_set_prgname(identity.identifier.c_str());
+  // No application name of its own: the engine hands it to its web processes,
+  // for the desktop's media controls and the sound server, with every byte
+  // past ASCII turned into "?", so that "瓦努" shows as "??????". Without one
+  // they show the identifier.
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display =
         gdk_get_display_arg_name() ? gdk_get_display_arg_name() : g_getenv("DISPLAY");
     return Error{std::string("cannot open display") + (display ? std::string(": ") + display : "")};
   }
-  return std::unique_ptr<Backend>(new gtk::GtkBackend(std::move(context), host));
+  auto application = gtk::DesktopApplication::register_on_session_bus(identity.identifier);
+  if (!application) {
+    return application.error();
+  }
+  if (application.value().is_remote()) {
+    application.value().hand_over();
+    return BackendStart(HandedOver{});
+  }
+  auto lock = lock_profile(identity, application.value().on_session_bus());
+  if (!lock) {
+    return lock.error();
+  }
+  return BackendStart(std::unique_ptr<Backend>(new gtk::GtkBackend(
+      std::move(context), host, std::move(application).value(), std::move(lock).value())));
 }
 
 namespace gtk {
@@ -43,8 +88,11 @@ void free_posted(gpointer task) {
 
 }  // namespace
 
-GtkBackend::GtkBackend(Context context, BackendHost& host)
-    : web_context_(context.config.identity.identifier, std::move(context.assets)) {
+GtkBackend::GtkBackend(Context context, BackendHost& host, DesktopApplication application,
+                       ProfileLock profile_lock)
+    : application_(std::move(application)),
+      profile_lock_(std::move(profile_lock)),
+      web_context_(context.config.identity.identifier, std::move(context.assets)) {
   // Before any window: every window built without an icon of its own shows it.
   set_default_window_icon(context.default_window_icon);
   web_context_.serve_bridge(labels_, host);
@@ -53,8 +101,9 @@ GtkBackend::GtkBackend(Context context, BackendHost& host)
 Result<std::unique_ptr<NativeWindow>> GtkBackend::create_window(const WindowSpec& spec,
                                                                 const std::string& url,
                                                                 WindowObserver& observer) {
-  return std::unique_ptr<NativeWindow>(
-      std::make_unique<ShellWindow>(web_context_, labels_, spec, url, observer));
+  auto window = std::make_unique<ShellWindow>(web_context_, labels_, spec, url, observer);
+  application_.add_window(window->toplevel());
+  return std::unique_ptr<NativeWindow>(std::move(window));
 }
 
 void GtkBackend::post(Task task) {

@@ -1,11 +1,14 @@
-// The GTK 3 + WebKitGTK backend: GTK's main loop, one engine context shared by
-// every view, and shell windows built on it.
+// The GTK 3 + WebKitGTK backend: GTK's main loop, the program's one instance
+// on the desktop with its profile, one engine context shared by every view,
+// and shell windows built on it.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "shell/gtk/desktop_application.h"
+#include "shell/gtk/profile_lock.h"
 #include "shell/gtk/view_labels.h"
 #include "shell/gtk/web_context.h"
 #include "shell/runtime/backend.h"
@@ -14,8 +17,10 @@ namespace shell::gtk {
 
 class GtkBackend final : public Backend {
  public:
-  // Main thread, with GTK initialised.
-  GtkBackend(Context context, BackendHost& host);
+  // Main thread, with GTK initialised, as the instance that runs on the
+  // desktop and holds the profile.
+  GtkBackend(Context context, BackendHost& host, DesktopApplication application,
+             ProfileLock profile_lock);
   GtkBackend(const GtkBackend&) = delete;
   GtkBackend& operator=(const GtkBackend&) = delete;
 
@@ -28,6 +33,8 @@ class GtkBackend final : public Backend {
   void quit() override;
 
  private:
+  DesktopApplication application_;
+  ProfileLock profile_lock_;  // held for the process's life
   WebContext web_context_;
   ViewLabels labels_;
 };

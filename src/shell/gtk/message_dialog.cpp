@@ -42,20 +42,32 @@ void free_answered(gpointer answered, GClosure* /*closure*/) {
   at_callback_boundary("a message dialog", [&] { delete static_cast<Answered*>(answered); });
 }
 
-}  // namespace
-
-void open_message_dialog(const MessageDialog& spec, Answered answered) {
-  // GTK owns a top-level window until it is destroyed, here on its answer.
+// GTK owns a top-level window until it is destroyed.
+GtkWidget* new_message_dialog(const MessageDialog& spec) {
   GtkWidget* dialog =
       gtk_message_dialog_new(nullptr, static_cast<GtkDialogFlags>(0), message_type(spec.kind),
                              buttons_type(spec.buttons), "%s", spec.message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), spec.title.c_str());
   // Enter answers OK, as in the system message boxes of other platforms.
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  return dialog;
+}
+
+}  // namespace
+
+void open_message_dialog(const MessageDialog& spec, Answered answered) {
+  // Destroyed on its answer.
+  GtkWidget* dialog = new_message_dialog(spec);
   g_signal_connect_data(dialog, "response", G_CALLBACK(on_response),
                         new Answered(std::move(answered)), free_answered,
                         static_cast<GConnectFlags>(0));
   gtk_window_present(GTK_WINDOW(dialog));
+}
+
+void run_message_dialog(const MessageDialog& spec) {
+  GtkWidget* dialog = new_message_dialog(spec);
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
 }
 
 }  // namespace shell::gtk

@@ -35,6 +35,9 @@ class ShellWindow final : public NativeWindow {
   void set_icon(const Image& icon) override;
   void close() override;
 
+  // The top-level window, owned by this object.
+  GtkWidget* toplevel() const { return window_.get(); }
+
  private:
   void init_signals();
   void realize_fixed_frame();

@@ -1,5 +1,8 @@
-// Whether a view reloads its page after the engine's web process has died:
-// yes, unless it died a moment ago too, when a reload would only loop.
+// Whether the shell recovers from the death of an engine process: a view's
+// web (render) process, whose page is loaded again, a crashed frame's,
+// whose frames are, or on Windows the browser process, after which the
+// engine is started again. Yes, unless it died a moment ago too, when
+// recovering would only loop.
 #pragma once
 
 #include <chrono>

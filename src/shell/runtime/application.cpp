@@ -1,5 +1,7 @@
 #include "shell/runtime/application.h"
 
+#include <cstdlib>
+
 #include "shell/runtime/application_state.h"
 
 namespace shell {
@@ -7,6 +9,11 @@ namespace shell {
 App::App(std::shared_ptr<AppState> state) : state_(std::move(state)) {}
 
 void App::run(EventHook hook) {
+  if (!state_) {
+    // The running instance has taken this start over: nothing of the program
+    // runs here, not even its set-up.
+    std::exit(0);
+  }
   state_->run(std::move(hook));
 }
 
@@ -25,9 +32,14 @@ AppBuilder& AppBuilder::set_setup_hook(SetupHook hook) {
   return *this;
 }
 
+AppBuilder& AppBuilder::set_failure_log(FailureLog log) {
+  failure_log_ = std::move(log);
+  return *this;
+}
+
 Result<App> AppBuilder::build(Context context, BackendFactory make_backend) {
   auto state = AppState::create(std::move(context), make_backend, std::move(commands_),
-                                std::move(setup_hook_), message_dialogs_);
+                                std::move(setup_hook_), message_dialogs_, std::move(failure_log_));
   if (!state) {
     return state.error();
   }

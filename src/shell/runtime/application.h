@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "shell/base/result.h"
+#include "shell/bridge/bridge_endpoint.h"
 #include "shell/bridge/call.h"
 #include "shell/runtime/backend.h"
 #include "shell/runtime/context.h"
@@ -17,10 +18,12 @@ class AppState;
 
 class App {
  public:
+  // `state` is null for a start handed over to an instance that already runs.
   explicit App(std::shared_ptr<AppState> state);
 
   // Hands the main thread to the event loop. The process exits with code 0
-  // from inside the loop once the last window has closed.
+  // from inside the loop once the last window has closed, and at once when
+  // the start was handed over.
   [[noreturn]] void run(EventHook hook);
 
  private:
@@ -32,6 +35,9 @@ class AppBuilder {
   AppBuilder& add_message_dialogs();
   AppBuilder& set_commands(CommandHandler commands);
   AppBuilder& set_setup_hook(SetupHook hook);
+  // Where the shell reports a page call that failed through no fault of the
+  // page's (its body lost on the way), as one line.
+  AppBuilder& set_failure_log(FailureLog log);
   // `make_backend` starts the platform; the entry point names the one it links.
   Result<App> build(Context context, BackendFactory make_backend);
 
@@ -39,6 +45,7 @@ class AppBuilder {
   bool message_dialogs_ = false;
   CommandHandler commands_;
   SetupHook setup_hook_;
+  FailureLog failure_log_;
 };
 
 }  // namespace shell

@@ -4,25 +4,28 @@
 
 #include "shell/base/fatal.h"
 #include "shell/base/origins.h"
-#include "shell/bridge/bridge_script.h"
+#include "shell/bridge/page_bridge_script.h"
 #include "shell/bridge/shell_operations.h"
 
 namespace shell {
 
 Result<std::shared_ptr<AppState>> AppState::create(Context context, BackendFactory make_backend,
                                                    CommandHandler commands, SetupHook setup,
-                                                   bool message_dialogs) {
+                                                   bool message_dialogs, FailureLog failure_log) {
   if (auto checked = check_icon(context.default_window_icon); !checked) {
     return Error{"the default window icon: " + checked.error().message};
   }
   std::shared_ptr<AppState> state(new AppState(std::move(setup)));
   Identity identity = context.config.identity;
   AccessGrant grant = context.config.grant;
-  auto backend = make_backend(std::move(context), *state);
-  if (!backend) {
-    return backend.error();
+  auto started = make_backend(std::move(context), *state);
+  if (!started) {
+    return started.error();
   }
-  state->backend_ = std::move(backend).value();
+  if (std::holds_alternative<HandedOver>(started.value())) {
+    return std::shared_ptr<AppState>();
+  }
+  state->backend_ = std::get<std::unique_ptr<Backend>>(std::move(started).value());
   state->dispatcher_ =
       std::make_shared<Dispatcher>([backend = state->backend_.get()](std::function<void()> wakeup) {
         backend->post(std::move(wakeup));
@@ -43,7 +46,8 @@ Result<std::shared_ptr<AppState>> AppState::create(Context context, BackendFacto
       make_shell_operations(
           std::move(identity),
           [raw = state.get()](const std::string& label) { return raw->window_title(label); },
-          std::move(show_dialog)));
+          std::move(show_dialog)),
+      std::move(failure_log));
   return state;
 }
 
@@ -66,9 +70,7 @@ Result<std::shared_ptr<Window>> AppState::build_window(WindowSpec spec) {
   // The bridge script runs before the window's own scripts in every frame. It
   // acts only in the packaged pages; what keeps every other page out is the
   // endpoint's origin gate.
-  const auto bridge_script = embedded::bridge_script();
-  spec.initialization_scripts.emplace(spec.initialization_scripts.begin(), bridge_script.begin(),
-                                      bridge_script.end());
+  spec.initialization_scripts.insert(spec.initialization_scripts.begin(), page_bridge_script());
   auto window = backend_->create_window(spec, asset_url(spec.asset_path), *this);
   if (!window) {
     return window.error();

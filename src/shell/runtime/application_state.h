@@ -27,10 +27,11 @@ class AppState final : public AppHandle,
                        public BackendHost,
                        public std::enable_shared_from_this<AppState> {
  public:
-  // Main thread. Starts the platform's backend.
+  // Main thread. Starts the platform's backend. Null when the start was handed
+  // over to an instance that already runs.
   static Result<std::shared_ptr<AppState>> create(Context context, BackendFactory make_backend,
                                                   CommandHandler commands, SetupHook setup,
-                                                  bool message_dialogs);
+                                                  bool message_dialogs, FailureLog failure_log);
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
 

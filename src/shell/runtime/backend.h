@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 
 #include "shell/base/message_dialogs.h"
 #include "shell/base/result.h"
@@ -69,11 +70,18 @@ class Backend {
   virtual void quit() = 0;
 };
 
+// A start that found the program already running for the same user and
+// handed itself over to it: the running instance answers for it (it brings its
+// window to the front), and this process has nothing left to do.
+struct HandedOver {};
+
+using BackendStart = std::variant<std::unique_ptr<Backend>, HandedOver>;
+
 // Starts the platform for `context` (display, engine, packaged assets, the
 // bridge's endpoint, the default window icon). `host` outlives the backend.
 // Fails when the platform cannot start, for instance without a display.
-Result<std::unique_ptr<Backend>> create_backend(Context context, BackendHost& host);
+Result<BackendStart> create_backend(Context context, BackendHost& host);
 
-using BackendFactory = Result<std::unique_ptr<Backend>> (*)(Context context, BackendHost& host);
+using BackendFactory = Result<BackendStart> (*)(Context context, BackendHost& host);
 
 }  // namespace shell

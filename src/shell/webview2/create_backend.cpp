@@ -4,9 +4,15 @@
 
 namespace shell {
 
-Result<std::unique_ptr<Backend>> create_backend(Context context, BackendHost& host) {
-  return webview2::Webview2Backend::create(std::move(context), host,
-                                           webview2::Webview2Backend::Views::Engine);
+// Every start runs an instance of its own: the engine shares one browser
+// process between the instances on one profile.
+Result<BackendStart> create_backend(Context context, BackendHost& host) {
+  auto backend = webview2::Webview2Backend::create(std::move(context), host,
+                                                   webview2::Webview2Backend::Views::Engine);
+  if (!backend) {
+    return backend.error();
+  }
+  return BackendStart(std::move(backend).value());
 }
 
 }  // namespace shell

@@ -5,11 +5,14 @@
 #include <memory>
 #include <vector>
 
+#include "shell/base/callback_boundary.h"
 #include "shell/base/origins.h"
 #include "shell/os/windows/wide_text.h"
+#include "shell/webview2/com_object.h"
 #include "shell/webview2/engine_call.h"
 #include "shell/webview2/engine_loader.h"
 #include "shell/webview2/environment_options.h"
+#include "shell/webview2/message_window.h"
 
 namespace shell::webview2 {
 namespace {
@@ -18,9 +21,11 @@ constexpr wchar_t kBrowserArguments[] =
     L"--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection "
     L"--autoplay-policy=no-user-gesture-required";
 constexpr char kRuntimeMissing[] = "the WebView2 Runtime was not found";
-// A browser process that ends again this soon after a restart would only
-// end again: the engine is not started a third time.
-constexpr std::chrono::seconds kSettled{60};
+// How long the old browser process may hold the user data folder after its
+// end before the engine is started again all the same.
+constexpr UINT kFolderReleaseLimitMs = 10000;
+constexpr UINT_PTR kFolderReleaseTimer = 1;
+constexpr wchar_t kClassName[] = L"VanuShellEngine";
 
 Result<std::wstring> user_data_folder(const std::string& identifier) {
   PWSTR base = nullptr;
@@ -44,13 +49,10 @@ Error runtime_missing() {
 
 std::vector<SchemeRegistration> private_schemes() {
   const auto local_origin = windows::to_wide(kLocalOrigin).value();
-  return {
-      // The packaged pages: a secure origin of their own.
-      {windows::to_wide(kAssetScheme).value(), {}},
-      // The bridge: only the packaged pages may send it requests; the
-      // Origin check decides what each request may do.
-      {windows::to_wide(kBridgeScheme).value(), {local_origin}},
-  };
+  // The packaged pages: a secure origin of their own, with the bridge under
+  // it. "AllowedOrigins must be set for even for same origin POST requests":
+  // their own origin, and no other, may send it requests with an Origin.
+  return {{windows::to_wide(kAssetScheme).value(), {local_origin}}};
 }
 
 }  // namespace
@@ -100,34 +102,86 @@ Result<ComPtr<ICoreWebView2Environment>> create_environment(const std::string& i
 Result<std::unique_ptr<Engine>> Engine::start(const std::string& identifier, TaskWindow& tasks) {
   auto environment = create_environment(identifier);
   if (!environment) return environment.error();
-  return std::unique_ptr<Engine>(new Engine(identifier, tasks, std::move(environment).value()));
+  auto hwnd = create_message_window(kClassName, procedure, "the engine's window");
+  if (!hwnd) return engine_failed(hwnd.error());
+  std::unique_ptr<Engine> engine(new Engine(identifier, tasks, hwnd.value()));
+  SetWindowLongPtrW(engine->timer_window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(engine.get()));
+  engine->use(std::move(environment).value());
+  return engine;
+}
+
+Engine::~Engine() {
+  stop_listening();
+  DestroyWindow(timer_window_);
+}
+
+// The engine may raise the event for an environment the shell has let go
+// of, and after the shell is gone: nothing is left to hear it.
+void Engine::stop_listening() {
+  if (exit_source_) exit_source_->remove_BrowserProcessExited(exit_token_);
+  exit_source_ = {};
+}
+
+// "raised ... after all resources have been released (including the user
+// data folder)": a new environment on the same folder can be created then.
+// Without the interface (an older runtime) nothing says so, and the time
+// limit decides.
+void Engine::use(ComPtr<ICoreWebView2Environment> environment) {
+  stop_listening();
+  environment_ = std::move(environment);
+  browser_ended_ = false;
+  folder_released_ = false;
+  auto with_exit = environment_.query<ICoreWebView2Environment5>(IID_ICoreWebView2Environment5);
+  if (!with_exit) return;
+  const HRESULT added = with_exit->add_BrowserProcessExited(
+      make_callback<ICoreWebView2BrowserProcessExitedEventHandler>(
+          IID_ICoreWebView2BrowserProcessExitedEventHandler,
+          [this](ICoreWebView2Environment*, ICoreWebView2BrowserProcessExitedEventArgs*) {
+            folder_released();
+            return S_OK;
+          })
+          .get(),
+      &exit_token_);
+  if (SUCCEEDED(added)) exit_source_ = std::move(with_exit);
 }
 
 void Engine::browser_ended(const void* owner, std::function<Result<void>()> rebuild) {
   if (given_up_) return;
   rebuilds_.insert_or_assign(owner, std::move(rebuild));
-  if (restart_posted_) return;
+  if (browser_ended_) return;
+  browser_ended_ = true;
+  ++generation_;
+  if (!browser_ends_.reload_after_end(Clock::now())) {
+    given_up_ = true;
+    // Off the engine's event: the dialog runs a message loop of its own.
+    tasks_.post(
+        [] { engine_failed(Error{"the browser process ended again right after a restart"}); });
+    return;
+  }
+  if (folder_released_) return folder_released();
+  SetTimer(timer_window_, kFolderReleaseTimer, kFolderReleaseLimitMs, nullptr);
+}
+
+void Engine::folder_released() {
+  folder_released_ = true;
+  if (!browser_ended_ || restart_posted_ || given_up_) return;
+  KillTimer(timer_window_, kFolderReleaseTimer);
   restart_posted_ = true;
-  // Off the engine's event: the views it is raised on go with the restart.
+  // Off the engine's event: the views it is raised on go with the restart,
+  // and starting the engine waits in a message loop.
   tasks_.post([this] { restart(); });
 }
 
 void Engine::restart() {
   restart_posted_ = false;
   if (given_up_) return;
-  if (restarted_at_ && Clock::now() - *restarted_at_ < kSettled) {
-    given_up_ = true;
-    engine_failed(Error{"the browser process ended again right after a restart"});
-    return;
-  }
   // The dialog for a failed start is shown there.
   auto environment = create_environment(identifier_);
   if (!environment) {
     given_up_ = true;
     return;
   }
-  environment_ = std::move(environment).value();
-  restarted_at_ = Clock::now();
+  use(std::move(environment).value());
   // One at a time: an owner may go while another's view is being built.
   while (!rebuilds_.empty()) {
     const auto next = rebuilds_.extract(rebuilds_.begin());
@@ -137,6 +191,19 @@ void Engine::restart() {
       return;
     }
   }
+}
+
+LRESULT CALLBACK Engine::procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* engine = reinterpret_cast<Engine*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (engine == nullptr || message != WM_TIMER || wparam != kFolderReleaseTimer) {
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+  }
+  at_callback_boundary("the engine's window", [engine] {
+    KillTimer(engine->timer_window_, kFolderReleaseTimer);
+    // The folder was not reported free in time: try all the same.
+    engine->folder_released();
+  });
+  return 0;
 }
 
 }  // namespace shell::webview2

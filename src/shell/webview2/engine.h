@@ -6,15 +6,16 @@
 
 #include <WebView2.h>
 
-#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "shell/base/result.h"
+#include "shell/load/engine_end_guard.h"
 #include "shell/webview2/com_ptr.h"
+#include "shell/webview2/download_paths.h"
 #include "shell/webview2/task_window.h"
 
 namespace shell::webview2 {
@@ -25,32 +26,56 @@ class Engine {
   // `identifier` names the data folder in the local application-data folder.
   // A restart runs from `tasks`, which must outlive the engine.
   static Result<std::unique_ptr<Engine>> start(const std::string& identifier, TaskWindow& tasks);
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+  ~Engine();
 
   ICoreWebView2Environment* environment() const { return environment_.get(); }
+  // Counts the browser process's ends: work queued for a view before one
+  // (a pop-up's build) is for a view that is gone.
+  std::uint64_t generation() const { return generation_; }
+  // The names given to every view's downloads.
+  DownloadPaths& downloads() { return downloads_; }
 
   // The browser process ended under a view of `owner`'s: every view is
   // closed and the environment makes no more. Once, from the loop, for all
-  // owners at once, the engine starts again and calls each `rebuild`. If it
-  // cannot start, or ends again soon after a restart, the user is told and
-  // nothing is rebuilt.
+  // owners at once, the engine starts again and calls each `rebuild`: once
+  // the old browser process has let the user data folder go
+  // (BrowserProcessExited), or after a time limit. If it cannot start, or
+  // ends again soon after the last end, the user is told and nothing is
+  // rebuilt.
   void browser_ended(const void* owner, std::function<Result<void>()> rebuild);
   // `owner` is gone: its rebuild is not called.
   void forget(const void* owner) { rebuilds_.erase(owner); }
 
  private:
-  using Clock = std::chrono::steady_clock;
+  using Clock = EngineEndGuard::Clock;
 
-  Engine(std::string identifier, TaskWindow& tasks, ComPtr<ICoreWebView2Environment> environment)
-      : identifier_(std::move(identifier)), tasks_(tasks), environment_(std::move(environment)) {}
+  Engine(std::string identifier, TaskWindow& tasks, HWND timer_window)
+      : identifier_(std::move(identifier)), tasks_(tasks), timer_window_(timer_window) {}
+  void use(ComPtr<ICoreWebView2Environment> environment);
+  void stop_listening();
+  void folder_released();
   void restart();
+  static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
   const std::string identifier_;
   TaskWindow& tasks_;
+  const HWND timer_window_;  // for the time limit on the folder's release
   ComPtr<ICoreWebView2Environment> environment_;
+  // Where BrowserProcessExited is heard: the environment in use.
+  ComPtr<ICoreWebView2Environment5> exit_source_;
+  EventRegistrationToken exit_token_{};
   std::map<const void*, std::function<Result<void>()>> rebuilds_;
+  std::uint64_t generation_ = 0;
+  // Where the old browser process stands: ended (its views closed), and its
+  // folder let go; the two events come in either order.
+  bool browser_ended_ = false;
+  bool folder_released_ = false;
   bool restart_posted_ = false;
   bool given_up_ = false;
-  std::optional<Clock::time_point> restarted_at_;
+  EngineEndGuard browser_ends_;
+  DownloadPaths downloads_;
 };
 
 // The text of the shell's dialog for a missing runtime, titled "Error".

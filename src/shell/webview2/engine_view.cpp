@@ -1,11 +1,17 @@
 #include "shell/webview2/engine_view.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "shell/base/origins.h"
+#include "shell/bridge/bridge_endpoint.h"
+#include "shell/browsing/popup_rules.h"
 #include "shell/load/error_page.h"
 #include "shell/os/windows/wide_text.h"
 #include "shell/webview2/com_object.h"
 #include "shell/webview2/engine_call.h"
 #include "shell/webview2/engine_strings.h"
+#include "shell/webview2/page_hang.h"
 #include "shell/webview2/popup_window.h"
 
 namespace shell::webview2 {
@@ -51,6 +57,9 @@ Result<std::unique_ptr<EngineView>> EngineView::prepare(Engine& engine, HWND par
                                  spec.on_page_load);
   if (!loads) return loads.error();
   view->loads_ = std::move(loads).value();
+  auto hang = PageHang::create(*view, spec.title);
+  if (!hang) return hang.error();
+  view->hang_ = std::move(hang).value();
   if (auto attached = view->attach(parent); !attached) return attached.error();
   view->apply_settings();
   if (auto added = view->add_scripts(spec.initialization_scripts); !added) return added.error();
@@ -96,6 +105,13 @@ void EngineView::apply_settings() {
     settings->put_IsZoomControlEnabled(FALSE);
     settings->put_IsStatusBarEnabled(FALSE);
     settings->put_IsScriptEnabled(TRUE);
+    // The bridge is the packaged pages' only way to the shell: no page gets
+    // the engine's message channel or host objects.
+    settings->put_IsWebMessageEnabled(FALSE);
+    settings->put_AreHostObjectsAllowed(FALSE);
+    // "When disabled, a blank page is displayed": the engine's page never
+    // shows before the shell's own.
+    settings->put_IsBuiltInErrorPageEnabled(FALSE);
     if (auto pinch = settings.query<ICoreWebView2Settings5>(IID_ICoreWebView2Settings5)) {
       pinch->put_IsPinchZoomEnabled(FALSE);
     }
@@ -172,6 +188,16 @@ void EngineView::connect_events() {
                                })
                                .get(),
                            &token);
+  if (const auto with_downloads = view_.query<ICoreWebView2_4>(IID_ICoreWebView2_4)) {
+    with_downloads->add_DownloadStarting(
+        make_callback<ICoreWebView2DownloadStartingEventHandler>(
+            IID_ICoreWebView2DownloadStartingEventHandler,
+            [this](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
+              return on_download_starting(args);
+            })
+            .get(),
+        &token);
+  }
 }
 
 void EngineView::serve_private_schemes() {
@@ -187,15 +213,13 @@ void EngineView::serve_private_schemes() {
       &token);
   // Requests of frames too, where the engine can tell them apart.
   const auto with_sources = view_.query<ICoreWebView2_22>(IID_ICoreWebView2_22);
-  for (const char* scheme : {kAssetScheme, kBridgeScheme}) {
-    const std::wstring filter = windows::to_wide(scheme).value() + L"://*";
-    if (with_sources) {
-      with_sources->AddWebResourceRequestedFilterWithRequestSourceKinds(
-          filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
-          COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL);
-    } else {
-      view_->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
-    }
+  const std::wstring filter = windows::to_wide(kAssetScheme).value() + L"://*";
+  if (with_sources) {
+    with_sources->AddWebResourceRequestedFilterWithRequestSourceKinds(
+        filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
+        COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL);
+  } else {
+    view_->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
   }
 }
 
@@ -209,7 +233,9 @@ HRESULT EngineView::on_navigation_starting(ICoreWebView2NavigationStartingEventA
   // the shell may open one. Refused before the policy, as an engine refusal.
   const bool sent_by_shell = top_level && url == sent_by_shell_;
   if (top_level) sent_by_shell_.clear();
-  if (!packaged_page_may_load(url, address(), sent_by_shell)) {
+  // A page's form can post to the bridge as a navigation, whose request
+  // carries no Origin: no document, frame or window goes there.
+  if (names_the_bridge(url) || !packaged_page_may_load(url, address(), sent_by_shell)) {
     args->put_Cancel(TRUE);
     return S_OK;
   }
@@ -231,6 +257,7 @@ HRESULT EngineView::on_content_loading(ICoreWebView2ContentLoadingEventArgs* arg
   BOOL engine_error_page = FALSE;
   args->get_NavigationId(&id);
   args->get_IsErrorPage(&engine_error_page);
+  hang_->ended();
   loads_->content_loading(id, engine_error_page != FALSE);
   return S_OK;
 }
@@ -252,12 +279,30 @@ HRESULT EngineView::on_navigation_completed(ICoreWebView2NavigationCompletedEven
   return S_OK;
 }
 
+namespace {
+
+// window.open's width and height, if the page gave them.
+std::optional<PopupSize> requested_size(ICoreWebView2NewWindowRequestedEventArgs* args) {
+  ComPtr<ICoreWebView2WindowFeatures> features;
+  BOOL has_size = FALSE;
+  UINT32 width = 0;
+  UINT32 height = 0;
+  if (FAILED(args->get_WindowFeatures(features.put())) || !features ||
+      FAILED(features->get_HasSize(&has_size)) || !has_size ||
+      FAILED(features->get_Width(&width)) || FAILED(features->get_Height(&height))) {
+    return std::nullopt;
+  }
+  return PopupSize{static_cast<int>(std::min<UINT32>(width, INT32_MAX)),
+                   static_cast<int>(std::min<UINT32>(height, INT32_MAX))};
+}
+
+}  // namespace
+
 // Allowed: a window of the shell's own (popup_window.h), which keeps its
-// opener. Refused, and every request without a user's gesture, which
-// Linux's engine refuses by itself and this one does not ("The Microsoft
-// Edge popup blocker is disabled for WebView"): handled with no window. The
-// page then gets a window object that never loads; the engine has no way to
-// give it null.
+// opener, sized as the page asks. Refused, and every request without a
+// user's gesture (the core's rule): handled with no window. The page then
+// gets a window object that never loads; the engine has no way to give it
+// null.
 HRESULT EngineView::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
   LPWSTR raw = nullptr;
   args->get_Uri(&raw);
@@ -265,26 +310,84 @@ HRESULT EngineView::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args
   if (url.empty()) url = "about:blank";
   BOOL gesture = FALSE;
   args->get_IsUserInitiated(&gesture);
-  if (!gesture || (on_new_window_ && on_new_window_(url) != NewWindowResponse::Allow)) {
+  // The policy hears only of requests the user made, as on Linux.
+  const bool policy_allows =
+      gesture && (!on_new_window_ || on_new_window_(url) == NewWindowResponse::Allow);
+  if (!popup_may_open(gesture != FALSE, policy_allows)) {
     args->put_Handled(TRUE);
     return S_OK;
   }
-  popups_.open(args, url);
+  popups_.open(args, url, requested_size(args));
   return S_OK;
 }
 
 HRESULT EngineView::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
-  COREWEBVIEW2_PROCESS_FAILED_KIND kind = COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
   COREWEBVIEW2_PROCESS_FAILED_REASON reason = COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED;
-  args->get_ProcessFailedKind(&kind);
+  // A failure whose kind cannot be read is nothing to act on; least of all
+  // the end of every view.
+  if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
   if (const auto with_reason = ComPtr<ICoreWebView2ProcessFailedEventArgs>::hold(args)
                                    .query<ICoreWebView2ProcessFailedEventArgs2>(
                                        IID_ICoreWebView2ProcessFailedEventArgs2)) {
     with_reason->get_Reason(&reason);
   }
+  if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
+    hang_->unresponsive();
+    return S_OK;
+  }
+  if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED) {
+    reload_frames(args);
+    return S_OK;
+  }
+  if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) hang_->ended();
   const auto address = loads_->process_failed(kind, reason);
   if (address && lost_) lost_(*address);
   return S_OK;
+}
+
+// Saved under the Downloads folder with a name of the shell's choosing; the
+// engine's own download UI shows it ("Handled" stays FALSE). Where no name
+// can be chosen, the engine's stays: the user sees the download all the same.
+HRESULT EngineView::on_download_starting(ICoreWebView2DownloadStartingEventArgs* args) {
+  LPWSTR raw = nullptr;
+  if (SUCCEEDED(args->get_ResultFilePath(&raw)) && raw != nullptr) {
+    const std::wstring engine_path(raw);
+    CoTaskMemFree(raw);
+    if (const auto path = engine_.downloads().path_for(engine_path)) {
+      args->put_ResultFilePath(path->c_str());
+    }
+  }
+  loads_->download_started();
+  return S_OK;
+}
+
+// "Your application can communicate with the main frame to recover content
+// in the impacted frames, using FrameInfosForFailedProcess": the page loads
+// its frames at those addresses again.
+void EngineView::reload_frames(ICoreWebView2ProcessFailedEventArgs* args) {
+  const auto with_frames =
+      ComPtr<ICoreWebView2ProcessFailedEventArgs>::hold(args)
+          .query<ICoreWebView2ProcessFailedEventArgs2>(IID_ICoreWebView2ProcessFailedEventArgs2);
+  ComPtr<ICoreWebView2FrameInfoCollection> frames;
+  ComPtr<ICoreWebView2FrameInfoCollectionIterator> each;
+  if (!with_frames || FAILED(with_frames->get_FrameInfosForFailedProcess(frames.put())) ||
+      !frames || FAILED(frames->GetIterator(each.put())) || !each) {
+    return;
+  }
+  std::vector<std::string> sources;
+  BOOL more = FALSE;
+  for (each->get_HasCurrent(&more); more; each->MoveNext(&more)) {
+    ComPtr<ICoreWebView2FrameInfo> frame;
+    LPWSTR source = nullptr;
+    if (SUCCEEDED(each->GetCurrent(frame.put())) && frame &&
+        SUCCEEDED(frame->get_Source(&source))) {
+      sources.push_back(take_engine_string(source));
+    }
+  }
+  const auto script = frames_.frames_ended(sources, FrameRecovery::Clock::now());
+  if (!script) return;
+  if (const auto wide = windows::to_wide(*script)) view_->ExecuteScript(wide->c_str(), nullptr);
 }
 
 void EngineView::navigate(const std::string& url) {

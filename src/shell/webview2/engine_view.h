@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/load/frame_recovery.h"
 #include "shell/runtime/window.h"
 #include "shell/webview2/com_ptr.h"
 #include "shell/webview2/engine.h"
@@ -18,6 +19,7 @@
 
 namespace shell::webview2 {
 
+class PageHang;
 class PopupWindows;
 
 class EngineView final : private LoadView {
@@ -74,6 +76,8 @@ class EngineView final : private LoadView {
   HRESULT on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args);
   HRESULT on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args);
   HRESULT on_process_failed(ICoreWebView2ProcessFailedEventArgs* args);
+  void reload_frames(ICoreWebView2ProcessFailedEventArgs* args);
+  HRESULT on_download_starting(ICoreWebView2DownloadStartingEventArgs* args);
 
   Engine& engine_;
   const NavigationHandler on_navigation_;
@@ -84,6 +88,8 @@ class EngineView final : private LoadView {
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> view_;
   std::unique_ptr<PageLoads> loads_;
+  std::unique_ptr<PageHang> hang_;
+  FrameRecovery frames_;
   // The address the shell last sent the view to, until its navigation starts.
   std::string sent_by_shell_;
 };

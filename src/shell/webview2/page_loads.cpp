@@ -1,5 +1,7 @@
 #include "shell/webview2/page_loads.h"
 
+#include <utility>
+
 #include "shell/base/callback_boundary.h"
 #include "shell/webview2/message_window.h"
 #include "shell/webview2/network_watch.h"
@@ -52,6 +54,7 @@ bool PageLoads::is_error_page_start(const std::string& url) const {
 }
 
 void PageLoads::navigation_starting(UINT64 id, const std::string& url) {
+  download_ = false;
   carry_out(tracker_.started(id, url));
 }
 
@@ -61,7 +64,9 @@ void PageLoads::content_loading(UINT64 id, bool engine_error_page) {
 
 void PageLoads::navigation_completed(UINT64 id, bool succeeded,
                                      COREWEBVIEW2_WEB_ERROR_STATUS status, int http_status) {
-  if (!succeeded) {
+  // As the engine's public fault reports say: a download's navigation
+  // completes as failed.
+  if (!succeeded && !std::exchange(download_, false)) {
     if (const auto failure = navigation_failure(status, http_status)) {
       carry_out(tracker_.failed(id, failure->kind, failure->detail));
     }

@@ -58,6 +58,9 @@ class PageLoads {
   void content_loading(UINT64 id, bool engine_error_page);
   void navigation_completed(UINT64 id, bool succeeded, COREWEBVIEW2_WEB_ERROR_STATUS status,
                             int http_status);
+  // The navigation under way became a download: its failed end, which the
+  // engine reports as CONNECTION_ABORTED, is no failed page load.
+  void download_started() { download_ = true; }
   // With the browser process the view is gone: the address that the view
   // replacing it is to show.
   std::optional<std::string> process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind,
@@ -77,6 +80,7 @@ class PageLoads {
   PageLoadTracker tracker_;
   HWND hwnd_ = nullptr;  // for the retry timer and the network's word
   bool retry_armed_ = false;
+  bool download_ = false;  // the navigation under way is a download
   std::unique_ptr<NetworkWatch> network_;
 };
 

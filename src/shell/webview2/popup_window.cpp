@@ -10,24 +10,43 @@
 namespace shell::webview2 {
 namespace {
 
-// As a browser's pop-up is, until the page sizes it.
-constexpr LogicalSize kPopupSize{800, 600};
-
-WindowSpec frame_spec(const std::string& url) {
+WindowSpec frame_spec(const std::string& url, PopupSize size) {
   WindowSpec spec;
   // The page's title replaces the address once it has one.
   spec.title = url;
-  spec.inner_size = kPopupSize;
+  spec.inner_size = {size.width, size.height};
   return spec;
+}
+
+// The largest page area, in logical pixels, whose frame fits the work area
+// of the monitor that shows `opener`; measured with the widest frame a
+// window of the shell's can have, caption and sizing border.
+PopupSize page_room(HWND opener) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  if (!GetMonitorInfoW(MonitorFromWindow(opener, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    return kDefaultPopupSize;
+  }
+  const UINT dpi = GetDpiForWindow(opener) != 0 ? GetDpiForWindow(opener) : USER_DEFAULT_SCREEN_DPI;
+  RECT frame{};
+  AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
+  const RECT& work = monitor.rcWork;
+  const auto logical = [dpi](LONG physical) {
+    return MulDiv(static_cast<int>(physical), USER_DEFAULT_SCREEN_DPI, static_cast<int>(dpi));
+  };
+  return {logical((work.right - work.left) - (frame.right - frame.left)),
+          logical((work.bottom - work.top) - (frame.bottom - frame.top))};
 }
 
 }  // namespace
 
 class PopupWindows::Popup final : private FrameEvents {
  public:
-  static Result<std::unique_ptr<Popup>> create(PopupWindows& set, const std::string& url) {
+  static Result<std::unique_ptr<Popup>> create(PopupWindows& set, const std::string& url,
+                                               std::optional<PopupSize> requested) {
     std::unique_ptr<Popup> popup(new Popup);
-    auto frame = FrameWindow::create(frame_spec(url), set.opener_frame_.icon(), *popup);
+    const PopupSize size = popup_size(requested, page_room(set.opener_frame_.hwnd()));
+    auto frame = FrameWindow::create(frame_spec(url, size), set.opener_frame_.icon(), *popup);
     if (!frame) return frame.error();
     popup->frame_ = std::move(frame).value();
     auto view =
@@ -111,7 +130,8 @@ PopupWindows::PopupWindows(Engine& engine, const WindowSpec& spec, const Resourc
 
 PopupWindows::~PopupWindows() = default;
 
-void PopupWindows::open(ICoreWebView2NewWindowRequestedEventArgs* args, const std::string& url) {
+void PopupWindows::open(ICoreWebView2NewWindowRequestedEventArgs* args, const std::string& url,
+                        std::optional<PopupSize> requested) {
   ComPtr<ICoreWebView2Deferral> deferral;
   if (FAILED(args->GetDeferral(deferral.put())) || !deferral) {
     // Without a deferral the request cannot wait for the window: no pop-up
@@ -120,8 +140,14 @@ void PopupWindows::open(ICoreWebView2NewWindowRequestedEventArgs* args, const st
     return;
   }
   tasks_->post([this, request = ComPtr<ICoreWebView2NewWindowRequestedEventArgs>::hold(args),
-                deferral, url] {
-    build(request.get(), url);
+                deferral, url, requested, generation = engine_.generation()] {
+    // The browser process ended since: the page that asked is gone with its
+    // view, and a window built now would be for nobody.
+    if (generation != engine_.generation()) {
+      request->put_Handled(TRUE);
+    } else {
+      build(request.get(), url, requested);
+    }
     deferral->Complete();
   });
 }
@@ -130,10 +156,11 @@ void PopupWindows::open(ICoreWebView2NewWindowRequestedEventArgs* args, const st
 // setting NewWindow": the view has its settings, scripts and handlers when it
 // is handed over. A window that cannot be built leaves the page a window
 // object that never loads.
-void PopupWindows::build(ICoreWebView2NewWindowRequestedEventArgs* args, const std::string& url) {
+void PopupWindows::build(ICoreWebView2NewWindowRequestedEventArgs* args, const std::string& url,
+                         std::optional<PopupSize> requested) {
   std::erase_if(windows_, [](const std::unique_ptr<Popup>& popup) { return popup->closed(); });
   args->put_Handled(TRUE);
-  auto popup = Popup::create(*this, url);
+  auto popup = Popup::create(*this, url, requested);
   if (!popup) return;
   if (popup.value()->view()->open_as(args)) windows_.push_back(std::move(popup).value());
 }

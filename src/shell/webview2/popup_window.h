@@ -11,10 +11,12 @@
 #include <WebView2.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "shell/base/result.h"
+#include "shell/browsing/popup_rules.h"
 #include "shell/runtime/window.h"
 #include "shell/webview2/engine.h"
 #include "shell/webview2/frame_window.h"
@@ -35,16 +37,19 @@ class PopupWindows {
   ~PopupWindows();
 
   // A request the policies allowed, from any view of the set's shell
-  // window. The engine holds the page's request (a deferral) while the
-  // window is built from the loop, outside the engine's event.
-  void open(ICoreWebView2NewWindowRequestedEventArgs* args, const std::string& url);
+  // window, whose page asked for a page area of `requested`. The engine
+  // holds the page's request (a deferral) while the window is built from
+  // the loop, outside the engine's event.
+  void open(ICoreWebView2NewWindowRequestedEventArgs* args, const std::string& url,
+            std::optional<PopupSize> requested);
 
  private:
   class Popup;
 
   PopupWindows(Engine& engine, const WindowSpec& spec, const ResourceServices& services,
                const FrameWindow& opener_frame, std::unique_ptr<TaskWindow> tasks);
-  void build(ICoreWebView2NewWindowRequestedEventArgs* args, const std::string& url);
+  void build(ICoreWebView2NewWindowRequestedEventArgs* args, const std::string& url,
+             std::optional<PopupSize> requested);
 
   Engine& engine_;
   const WindowSpec spec_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/base/origins.h"
+#include "shell/bridge/bridge_endpoint.h"
 #include "shell/bridge/bridge_request.h"
 #include "shell/formats/url.h"
 #include "shell/os/windows/wide_text.h"
@@ -63,11 +64,14 @@ std::optional<std::string> header(ICoreWebView2WebResourceRequest* request, cons
   return take_engine_string(value);
 }
 
-// The request's whole body, at most `limit` bytes.
+// The request's whole body, at most `limit` bytes. "`Null` means no content
+// data": for a POST of the bridge script, whose body is never empty, the
+// engine lost it.
 ReadBody read_body(ICoreWebView2WebResourceRequest* request, std::size_t limit) {
   ReadBody read;
   ComPtr<IStream> content;
-  if (FAILED(request->get_Content(content.put())) || !content) return read;
+  if (FAILED(request->get_Content(content.put()))) return ReadBody::failed("get_Content failed");
+  if (!content) return ReadBody::missing();
   std::uint8_t chunk[kReadChunk];
   for (;;) {
     ULONG size = 0;
@@ -76,6 +80,23 @@ ReadBody read_body(ICoreWebView2WebResourceRequest* request, std::size_t limit) 
     read.bytes.insert(read.bytes.end(), chunk, chunk + size);
     if (read.bytes.size() > limit) return ReadBody::too_large();
     if (result == S_FALSE || size == 0) return read;
+  }
+}
+
+RequestContext context_of(ICoreWebView2WebResourceRequestedEventArgs* args) {
+  COREWEBVIEW2_WEB_RESOURCE_CONTEXT context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL;
+  if (FAILED(args->get_ResourceContext(&context))) return RequestContext::Unknown;
+  switch (context) {
+    case COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT:
+      return RequestContext::Document;
+    // "Specifies an XML HTTP request, Fetch and EventSource API communication."
+    case COREWEBVIEW2_WEB_RESOURCE_CONTEXT_XML_HTTP_REQUEST:
+    case COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH:
+      return RequestContext::ScriptFetch;
+    case COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL:
+      return RequestContext::Unknown;
+    default:
+      return RequestContext::Other;
   }
 }
 
@@ -88,11 +109,9 @@ void answer_bridge(ICoreWebView2Environment* environment,
   LPWSTR raw_method = nullptr;
   request->get_Method(&raw_method);
   const std::string method = take_engine_string(raw_method);
-  // The bridge's scheme is registered with the packaged pages' origin as its
-  // one allowed origin, which the engine enforces before this event.
   BridgeRequest bridge_request{
       .method = method,
-      .origin = origin_vouched_by_registration(method, header(request, L"Origin")),
+      .origin = header(request, L"Origin"),
       .url = uri,
       .window_label = services.window_label,
       .read_body =
@@ -100,6 +119,12 @@ void answer_bridge(ICoreWebView2Environment* environment,
               std::size_t limit, std::function<void(ReadBody)> done) {
             done(read_body(request.get(), limit));
           },
+      .context = context_of(args),
+      // The packaged pages' scheme, where the bridge listens, is registered
+      // with their origin as its one allowed origin: "The origin of any
+      // request (requests that have the Origin header) to the custom scheme
+      // URI needs to be in this list."
+      .engine_checks_script_origins = true,
   };
   ComPtr<ICoreWebView2Deferral> deferral;
   args->GetDeferral(deferral.put());
@@ -123,7 +148,7 @@ void answer_resource_request(ICoreWebView2Environment* environment,
   LPWSTR raw_uri = nullptr;
   request->get_Uri(&raw_uri);
   const std::string uri = take_engine_string(raw_uri);
-  if (uri.starts_with(std::string(kBridgeScheme) + ":")) {
+  if (parse_bridge_address(uri)) {
     answer_bridge(environment, args, request.get(), uri, services);
   } else if (uri.starts_with(std::string(kAssetScheme) + ":")) {
     answer_asset(environment, args, uri, services.assets);

@@ -1,6 +1,6 @@
-// The view's requests of the private schemes: the packaged pages, answered
-// from the asset server, and the page bridge, whose requests are described
-// from what the engine reports about them and answered by the shell's core.
+// The view's requests of the packaged pages' scheme: the page bridge's, under
+// its own path, described from what the engine reports about them and
+// answered by the shell's core; every other one from the asset server.
 #pragma once
 
 #include <WebView2.h>

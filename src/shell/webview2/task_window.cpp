@@ -20,6 +20,7 @@ Result<std::unique_ptr<TaskWindow>> TaskWindow::create() {
 }
 
 TaskWindow::~TaskWindow() {
+  door_->close();
   // What is still queued for the window goes unrun, but not leaked.
   MSG message;
   while (PeekMessageW(&message, hwnd_, kRunTask, kRunTask, PM_REMOVE)) {
@@ -29,11 +30,21 @@ TaskWindow::~TaskWindow() {
 }
 
 void TaskWindow::post(Task task) {
+  door_->post(std::move(task));
+}
+
+void TaskDoor::post(Task task) {
   auto owned = std::make_unique<Task>(std::move(task));
+  const std::lock_guard lock(mutex_);
   // The message carries the task; the procedure takes it back.
-  if (PostMessageW(hwnd_, kRunTask, 0, reinterpret_cast<LPARAM>(owned.get()))) {
+  if (hwnd_ != nullptr && PostMessageW(hwnd_, kRunTask, 0, reinterpret_cast<LPARAM>(owned.get()))) {
     static_cast<void>(owned.release());
   }
+}
+
+void TaskDoor::close() {
+  const std::lock_guard lock(mutex_);
+  hwnd_ = nullptr;
 }
 
 LRESULT CALLBACK TaskWindow::procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {

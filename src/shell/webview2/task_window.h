@@ -6,10 +6,26 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "shell/base/result.h"
 
 namespace shell::webview2 {
+
+// The task window's door for a thread that may outlive it: once the window
+// is gone, what is posted through it is destroyed unrun on the posting thread.
+class TaskDoor {
+ public:
+  explicit TaskDoor(HWND hwnd) : hwnd_(hwnd) {}
+  // Any thread.
+  void post(std::function<void()> task);
+  // The window is going: nothing more gets in.
+  void close();
+
+ private:
+  std::mutex mutex_;
+  HWND hwnd_;
+};
 
 class TaskWindow {
  public:
@@ -24,12 +40,15 @@ class TaskWindow {
   // is full) is destroyed unrun on the calling thread: what it holds must be
   // safe to destroy there.
   void post(std::function<void()> task);
+  // For a thread that may outlive the window, in place of a pointer to it.
+  std::shared_ptr<TaskDoor> door() const { return door_; }
 
  private:
-  explicit TaskWindow(HWND hwnd) : hwnd_(hwnd) {}
+  explicit TaskWindow(HWND hwnd) : hwnd_(hwnd), door_(std::make_shared<TaskDoor>(hwnd)) {}
   static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
   const HWND hwnd_;
+  const std::shared_ptr<TaskDoor> door_;
 };
 
 }  // namespace shell::webview2

@@ -51,9 +51,11 @@ void Webview2Backend::show_dialog(const MessageDialog& dialog,
                                   std::function<void(bool ok)> answered) {
   const std::uint64_t number = ++last_dialog_;
   pending_answers_.emplace(number, std::move(answered));
-  const bool started = spawn_detached([this, dialog, number, tasks = tasks_.get()] {
+  // The box may outlive the backend: its thread holds the door, not the
+  // window, and an answer that finds it closed is dropped there.
+  const bool started = spawn_detached([this, dialog, number, door = tasks_->door()] {
     const bool ok = show_message_box(dialog);
-    tasks->post([this, number, ok] { answer_dialog(number, ok); });
+    door->post([this, number, ok] { answer_dialog(number, ok); });
   });
   if (!started) pending_answers_.erase(number);
 }
