@@ -2,11 +2,40 @@
 time of a process together with everything it started."""
 
 import os
+import signal
 import subprocess
 import time
 
 # No GPU under Xvfb: software rendering, no DMA-BUF.
 ENGINE_ENV = {"WEBKIT_DISABLE_DMABUF_RENDERER": "1", "LIBGL_ALWAYS_SOFTWARE": "1"}
+CHROMIUM = "/usr/bin/chromium"
+
+
+def chromium_command(profile, url, *flags):
+    """Chromium opening `url` in an application window, as vanu's: no tab
+    strip or address bar to draw beside the page (in a normal window they
+    cost its first figures a good part on a small machine), and nothing that
+    reaches beyond the loopback site."""
+    return [CHROMIUM, "--no-sandbox", f"--user-data-dir={profile}", "--no-first-run",
+            "--no-default-browser-check", "--disable-background-networking",
+            "--disable-component-update", "--disable-sync", "--password-store=basic",
+            "--window-size=800,1000", *flags, f"--app={url}"]
+
+
+def stop(process):
+    """Asks the program to end, as a desktop would (Chromium then keeps its
+    profile clean for the next start, without a crash notice), and ends what
+    is left of it, started in a session of its own, after 3 s."""
+    process.terminate()
+    try:
+        process.wait(3)
+    except subprocess.TimeoutExpired:
+        pass
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    process.wait()
 
 
 def process_tree(pid):

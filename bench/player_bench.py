@@ -6,17 +6,16 @@ MiniBrowser (the bare engine) and Debian's Chromium (the reference)."""
 
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
 
-from benchlib import ENGINE_ENV, start_display, wait_until_idle
+# stop: for the benchmarks that start programs with PlayerBench.start.
+from benchlib import ENGINE_ENV, chromium_command, start_display, stop, wait_until_idle  # noqa: F401
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
-CHROMIUM = "/usr/bin/chromium"
 PROGRAMS = ("vanu", "MiniBrowser", "Chromium")
 # vanu's user agent (src/shell/gtk/user_agent.cpp), which MiniBrowser sends
 # too: with the engine's own, video.js takes its Safari path.
@@ -75,32 +74,31 @@ class PlayerBench:
             server.terminate()
         shutil.rmtree(self.home, ignore_errors=True)
 
-    def command(self, program, page):
-        """The command line with which `program` opens `page` (a site path)."""
+    def command(self, program, page, home=None):
+        """The command line with which `program` opens `page` (a site path),
+        its profile in `home` (default: the bench's)."""
         self.site.player_page = page
         if program == "vanu":
             return [os.path.join(self.build, "tests", "vanu-test")]
         if program == "MiniBrowser":
             return [MINIBROWSER, "--autoplay-policy=allow", "--geometry=800x1000",
                     f"--user-agent={ENGINE_USER_AGENT}", self.site.url(page)]
-        profile = tempfile.mkdtemp(prefix="chromium-", dir=self.home)
-        # Sound without a gesture, as vanu and MiniBrowser allow it; nothing
-        # that reaches beyond the loopback site.
-        return [CHROMIUM, "--no-sandbox", f"--user-data-dir={profile}", "--no-first-run",
-                "--no-default-browser-check", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync", "--password-store=basic",
-                "--autoplay-policy=no-user-gesture-required", "--window-size=800,1000",
-                self.site.url(page)]
+        # Sound without a gesture, as vanu and MiniBrowser allow it.
+        return chromium_command(os.path.join(home or self.home, "chromium"), self.site.url(page),
+                                "--autoplay-policy=no-user-gesture-required")
 
-    def start(self, program, page, extra_env=None):
+    def start(self, program, page, extra_env=None, home=None):
         wait_until_idle()
         env = dict(self.env, **(extra_env or {}))
+        if home:
+            env["HOME"] = home
         if program == "vanu":
             # It chooses its renderer itself, as installed; MiniBrowser is
             # given the one that costs least on this machine.
             env.pop("WEBKIT_DISABLE_DMABUF_RENDERER", None)
-        return subprocess.Popen(self.command(program, page), env=env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, start_new_session=True)
+        return subprocess.Popen(self.command(program, page, home), env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                start_new_session=True)
 
     def warm_up(self, media):
         """One run of each program until its first frame, not counted: the
@@ -124,11 +122,6 @@ class PlayerBench:
                     return probe
             time.sleep(0.1)
         raise RuntimeError(f"no {kind} probe from {process.args[0]}")
-
-
-def stop(process):
-    os.killpg(process.pid, signal.SIGKILL)
-    process.wait()
 
 
 def rotated(round_number):

@@ -26,8 +26,10 @@ echo "== a minute on the site, idle"
 /usr/bin/python3 bench/site_memory.py --build build 2>/dev/null
 echo "== the page script in the engine"
 /usr/bin/python3 bench/page_script_cost.py --build build
-echo "== the player page: how soon its video shows"
+echo "== a clicked video: how soon its first frame shows (cold, warm, after a restart)"
 /usr/bin/python3 bench/video_start.py --build build 2>/dev/null
+echo "== where vanu's time to the first frame goes, beside Chromium's"
+/usr/bin/python3 bench/video_steps.py --build build 2>/dev/null
 echo "== H.264 playback at 720p and 1080p: CPU and dropped frames"
 /usr/bin/python3 bench/video_playback.py --build build 2>/dev/null
 echo "== the engine's sandbox: start-up and 720p playback CPU, with it and without"

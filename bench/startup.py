@@ -1,18 +1,19 @@
 #!/usr/bin/python3
 """Start-up benchmark of the splash page.
 
-Prints, for vanu and for WebKitGTK's own MiniBrowser opening the same splash
-page side by side in one run: seconds from exec to the first frame that shows
-the splash image, and the peak resident memory of the whole process tree, each
-with the ratio vanu / MiniBrowser. Both run in the same Xvfb under openbox.
+Prints, for vanu, WebKitGTK's own MiniBrowser and Chromium in an application
+window (--app) opening the same splash page side by side in one run, in turns:
+seconds from exec to the first frame that shows the splash image, and the peak
+resident memory of the whole process tree, with the ratios vanu / MiniBrowser
+and vanu / Chromium. All run in the same Xvfb under openbox, each on an idle
+machine, each with its profile kept from run to run.
 
-    bench/startup.py [--build build] [--runs 5]
+    bench/startup.py [--build build] [--runs 7]
 """
 
 import argparse
 import os
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
@@ -22,7 +23,8 @@ import time
 import numpy as np
 from Xlib import X, display as xdisplay
 
-from benchlib import ENGINE_ENV, process_tree, resident_bytes, start_display
+from benchlib import (ENGINE_ENV, chromium_command, process_tree, resident_bytes, start_display,
+                      stop, wait_until_idle)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
@@ -43,6 +45,7 @@ def shows_splash_image(screen):
 
 
 def measure(command, env, screen):
+    wait_until_idle()
     start = time.monotonic()
     process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL, start_new_session=True)
@@ -58,8 +61,7 @@ def measure(command, env, screen):
                 break
             time.sleep(0.01)
     finally:
-        os.killpg(process.pid, signal.SIGKILL)
-        process.wait()
+        stop(process)
     time.sleep(0.5)  # let the screen clear before the next run
     return first_frame, peak
 
@@ -67,7 +69,7 @@ def measure(command, env, screen):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=7)
     args = parser.parse_args()
 
     vanu = os.path.join(args.build, "src", "vanu")
@@ -87,6 +89,8 @@ def main():
     contenders = {
         "vanu": [vanu],
         "MiniBrowser": [MINIBROWSER, "file://" + os.path.join(site, "splash.html")],
+        "Chromium --app": chromium_command(os.path.join(home, "chromium"),
+                                           "file://" + os.path.join(site, "splash.html")),
     }
     results = {label: ([], []) for label in contenders}
     try:
@@ -104,13 +108,19 @@ def main():
     def median(values):
         return statistics.median(values) if values else float("nan")
 
-    vanu_time, vanu_mem = (median(v) for v in results["vanu"])
-    mini_time, mini_mem = (median(v) for v in results["MiniBrowser"])
+    medians = {label: [median(values) for values in found] for label, found in results.items()}
+    vanu_time, vanu_mem = medians["vanu"]
     print(f"runs: {args.runs} each, medians")
-    print(f"exec to first splash frame: vanu {vanu_time:.3f} s, MiniBrowser {mini_time:.3f} s, "
-          f"ratio {vanu_time / mini_time:.2f} (target <= 1.00)")
-    print(f"peak memory of the process tree: vanu {vanu_mem / 2**20:.1f} MiB, MiniBrowser "
-          f"{mini_mem / 2**20:.1f} MiB, ratio {vanu_mem / mini_mem:.2f} (target <= 0.90)")
+    print("exec to first splash frame: " + ", ".join(
+        f"{label} {seconds:.3f} s" for label, (seconds, _) in medians.items()))
+    for label, target in (("MiniBrowser", 1.0), ("Chromium --app", 1.0)):
+        ratio = vanu_time / medians[label][0]
+        print(f"  vanu / {label} {ratio:.2f} (target <= {target:.2f}: "
+              f"{'met' if ratio <= target else 'NOT met'})")
+    print("peak memory of the process tree: " + ", ".join(
+        f"{label} {peak / 2**20:.1f} MiB" for label, (_, peak) in medians.items()))
+    print(f"  vanu / MiniBrowser {vanu_mem / medians['MiniBrowser'][1]:.2f} (target <= 0.90), "
+          f"vanu / Chromium --app {vanu_mem / medians['Chromium --app'][1]:.2f}")
 
 
 if __name__ == "__main__":

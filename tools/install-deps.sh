@@ -13,8 +13,11 @@ packages=(
   clang libclang-rt-14-dev
   # running without a display, and looking at the result
   xvfb openbox xdotool x11-utils imagemagick
-  # end-to-end tests; private session buses for the one-engine and media-control tests
-  python3 python3-pil openssl ca-certificates libnss3-tools dbus-daemon
+  # end-to-end tests; private session buses for the one-engine and media-control
+  # tests; xrandr changes a test screen's size at run time
+  python3 python3-pil openssl ca-certificates libnss3-tools dbus-daemon x11-xserver-utils
+  # the window on two monitors: Xorg with virtual outputs
+  xserver-xorg-core xserver-xorg-video-dummy
   # benchmarks, and perf for where playback's CPU goes (bench/video_profile.py)
   python3-numpy python3-xlib linux-perf
   # window tests: closing by the window manager, and a font for the Chinese title

@@ -121,9 +121,11 @@ class Desktop:
     """An Xvfb display with openbox managing its windows; `screen` is Xvfb's
     WIDTHxHEIGHTxDEPTH."""
 
+    SERVER_LOG = "xvfb.stderr.txt"
+
     def __init__(self, screen=SCREEN):
         self.screen = screen
-        self._xvfb = None
+        self._server = None
         self._openbox = None
         self._home = tempfile.mkdtemp(prefix="vanu-e2e-wm-")
         try:
@@ -132,28 +134,36 @@ class Desktop:
             self.close()
             raise
 
+    def _server_command(self, displayfd):
+        return ["Xvfb", "-displayfd", displayfd, "-screen", "0", self.screen, "-nolisten", "tcp"]
+
     def _start(self):
-        # Xvfb picks a free display number itself and writes it to the pipe.
+        self._start_server()
+        self._start_window_manager()
+
+    def _start_server(self):
+        # The server picks a free display number itself and writes it to the pipe.
         read_end, write_end = os.pipe()
         try:
-            with open(artifact_path("xvfb.stderr.txt"), "ab") as stderr:
-                self._xvfb = subprocess.Popen(
-                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen, "-nolisten",
-                     "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=stderr,
-                    start_new_session=True)
+            with open(artifact_path(self.SERVER_LOG), "ab") as stderr:
+                self._server = subprocess.Popen(
+                    self._server_command(str(write_end)), pass_fds=(write_end,),
+                    stdout=subprocess.DEVNULL, stderr=stderr, start_new_session=True)
             os.close(write_end)
             write_end = None
             number = b""
             while not number.endswith(b"\n"):
                 chunk = os.read(read_end, 16)
                 if not chunk:
-                    raise RuntimeError("Xvfb ended before it named its display")
+                    raise RuntimeError("the X server ended before it named its display")
                 number += chunk
         finally:
             os.close(read_end)
             if write_end is not None:
                 os.close(write_end)
         self.display = ":" + number.decode().strip()
+
+    def _start_window_manager(self):
         # On a busy machine openbox now and then quits silently while it
         # starts, while other displays start beside it; a second start works.
         for attempt in range(3):
@@ -191,6 +201,27 @@ class Desktop:
         if check and result.returncode != 0:
             raise RuntimeError(f"{command[0]} failed ({result.returncode}): {result.stderr.strip()}")
         return result.stdout
+
+    # The screen
+
+    def resize_screen(self, width, height):
+        """Gives the screen another size at run time through RandR, as a new
+        resolution or another monitor does; no larger than the size it
+        started with, which is the largest Xvfb allows."""
+        outputs = self.x("xrandr")
+        output = re.search(r"^(\S+) connected", outputs, re.MULTILINE).group(1)
+        mode = f"{width}x{height}"
+        if not re.search(rf"^\s+{mode}\s", outputs, re.MULTILINE):
+            # Xvfb takes any timings: only the size counts.
+            self.x("xrandr", "--newmode", mode, "0", str(width), "0", "0", "0", str(height), "0",
+                   "0", "0")
+            self.x("xrandr", "--addmode", output, mode)
+        self.x("xrandr", "--output", output, "--mode", mode)
+
+    def screen_size(self):
+        """The screen's width and height as the X server has them now."""
+        match = re.search(r"current (\d+) x (\d+)", self.x("xrandr"))
+        return int(match.group(1)), int(match.group(2))
 
     # Windows
 
@@ -300,7 +331,7 @@ class Desktop:
 
     def close(self):
         end_process_group(self._openbox)
-        end_process_group(self._xvfb)
+        end_process_group(self._server)
         shutil.rmtree(self._home, ignore_errors=True)
 
 

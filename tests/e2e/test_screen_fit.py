@@ -10,13 +10,14 @@ import unittest
 from Xlib import Xatom, display
 
 import harness
+from monitors_desktop import MonitorsDesktop
 
 SITE_PORT = harness.SITE_PORT
 PATIENCE = 60
 
 # Reports the page's own measures on load and on every click.
-PAGE = b"""<!doctype html><meta charset="utf-8"><title>measure</title>
-<body style="margin:0;height:100vh">
+MEASURING_PAGE = b"""<!doctype html><meta charset="utf-8"><title>measure</title>
+<body style="margin:0;height:%(height)s">
 <script>
   function report(what) {
     fetch('/report?what=' + what + '&width=' + innerWidth + '&height=' + innerHeight +
@@ -25,6 +26,9 @@ PAGE = b"""<!doctype html><meta charset="utf-8"><title>measure</title>
   addEventListener('click', function () { report('probe'); });
   addEventListener('load', function () { report('load'); });
 </script>"""
+PAGE = MEASURING_PAGE % {b"height": b"100vh"}
+# A page that scrolls, as a site's long lists do.
+LONG_PAGE = MEASURING_PAGE % {b"height": b"300vh"}
 
 
 class ScreenFitTest(unittest.TestCase):
@@ -33,14 +37,17 @@ class ScreenFitTest(unittest.TestCase):
     def setUpClass(cls):
         cls.binary = harness.binary_path()
 
-    def start_on(self, screen, env, name):
+    def start_on(self, screen, env, name, page=PAGE):
+        return self.start_on_desktop(harness.Desktop(screen=f"{screen[0]}x{screen[1]}x24"), env,
+                                     name, page)
+
+    def start_on_desktop(self, desktop, env, name, page=PAGE):
+        self.addCleanup(desktop.close)
         # A site of each run's own: reports of one run never count for another.
         if getattr(self, "site", None):
             self.site.close()
-        self.site = harness.LoopbackSite(SITE_PORT, lambda *_: (PAGE, []))
+        self.site = harness.LoopbackSite(SITE_PORT, lambda *_: (page, []))
         self.addCleanup(self.site.close)
-        desktop = harness.Desktop(screen=f"{screen[0]}x{screen[1]}x24")
-        self.addCleanup(desktop.close)
         home = harness.fresh_home()
         program = harness.Program(self.binary, home, desktop=desktop, env=env, name=name)
         self.addCleanup(program.close)
@@ -115,6 +122,66 @@ class ScreenFitTest(unittest.TestCase):
         self.assertEqual(width * 5, height * 4, (width, height))
         self.assertEqual(self.page_measures(desktop, window), (800, 1000, 1.0))
         desktop.screenshot("fit-panel.png")
+
+    def test_window_fits_again_when_the_screen_changes_size(self):
+        # A new resolution, or a laptop's lid closed on its large monitor:
+        # the one monitor the window is on becomes smaller, then large again.
+        full = (1600, 1400)
+        desktop, program = self.start_on(full, {}, "fit-screen-change", page=LONG_PAGE)
+        window = program.main_window()
+        harness.wait_until(lambda: desktop.frame_extents(window)[2] > 0, PATIENCE,
+                           "the window to be framed")
+        self.assertEqual(desktop.size(window), (800, 1000))
+        cases = [
+            # Smaller than the window: the largest size in its aspect that fits.
+            ((1366, 768), lambda size: self.fitted(size) and size[1] < 1000),
+            # Large again: the window's own size at zoom 1.
+            (full, lambda size: size == (800, 1000)),
+        ]
+        for screen, wanted in cases:
+            with self.subTest(screen=screen):
+                desktop.resize_screen(*screen)
+                harness.wait_until(lambda: desktop.screen_size() == screen, PATIENCE,
+                                   "the screen to take its new size")
+                try:
+                    harness.wait_until(lambda: self.frame_inside(desktop, window, screen) and
+                                       wanted(desktop.size(window)), PATIENCE,
+                                       "the window to fit the screen")
+                except TimeoutError as error:
+                    self.fail(f"{error}: its frame is {self.frame(desktop, window)}")
+                self.assertEqual(self.page_measures(desktop, window), (800, 1000, 1.0))
+                desktop.screenshot("fit-screen-change-%dx%d.png" % screen)
+
+    def test_window_fits_the_monitor_it_is_moved_to(self):
+        desktop = MonitorsDesktop(["1600x1200", "1368x768"])
+        desktop, program = self.start_on_desktop(desktop, {}, "fit-monitors", page=LONG_PAGE)
+        window = program.main_window()
+        large, small = desktop.monitors()
+        harness.wait_until(lambda: self.frame_inside(desktop, window, large), PATIENCE,
+                           "the window to open on the large monitor")
+        self.assertEqual(desktop.size(window), (800, 1000))
+        cases = [
+            (small, lambda size: self.fitted(size) and size[1] < 1000),
+            (large, lambda size: size == (800, 1000)),
+        ]
+        for monitor, wanted in cases:
+            with self.subTest(monitor=monitor):
+                # Dragged there by its title bar: the top-left corner inside.
+                desktop.x("xdotool", "windowmove", str(window), str(monitor[0] + 100),
+                          str(monitor[1]))
+                try:
+                    harness.wait_until(lambda: self.frame_inside(desktop, window, monitor) and
+                                       wanted(desktop.size(window)), PATIENCE,
+                                       "the window to fit the monitor")
+                except TimeoutError as error:
+                    self.fail(f"{error}: its frame is {self.frame(desktop, window)}")
+                self.assertEqual(self.page_measures(desktop, window), (800, 1000, 1.0))
+                desktop.screenshot("fit-monitors-%d.png" % monitor[0])
+
+    @staticmethod
+    def fitted(size):
+        width, height = size
+        return width * 5 == height * 4
 
     def frame_inside(self, desktop, window, area):
         """Whether the frame lies inside `area`: (width, height) from the

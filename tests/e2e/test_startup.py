@@ -38,6 +38,14 @@ PLAYER = (0x11, 0x11, 0x11)
 NAVIGATION_DELAY_NS = 1_800_000_000
 
 
+def process_state(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return None
+
+
 def messages(program):
     """The run's log lines without their tag; every line must carry it."""
     lines = program.log_lines()
@@ -199,6 +207,19 @@ class EngineEnvironmentTest(ProgramTestCase):
         # With a registry of its own, which other GStreamer programs leave alone.
         registry = os.path.relpath(environment["GST_REGISTRY"], program.home)
         self.assertRegex(registry, r"^\.cache/[^/]+/gstreamer-1\.0/registry\.bin$")
+
+    def test_the_first_start_scans_the_media_plugins_before_any_page_plays(self):
+        # No site: the splash, then the error page; neither plays anything,
+        # so the registry can only come from the program's scan ahead.
+        program = self.start()
+        pattern = os.path.join(program.home, ".cache", "*", "gstreamer-1.0", "registry.bin")
+        registry = harness.wait_until(lambda: glob.glob(pattern), PATIENCE, "GStreamer's registry")
+        # GStreamer writes it whole under another name, then renames it.
+        with open(registry[0], "rb") as f:
+            self.assertIn(b"vanuh264parse", f.read())
+        harness.wait_until(lambda: not [child for child in harness.descendants(program.pid)
+                                         if process_state(child) == "Z"],
+                           PATIENCE, "the scanning child reaped")
 
     @unittest.skipIf(glob.glob("/dev/dri/renderD*"), "this machine has a GPU render node")
     def test_without_a_gpu_the_engine_takes_the_renderer_that_copies_least(self):

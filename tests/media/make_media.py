@@ -9,8 +9,12 @@ table and the folder of its files (OUT_DIR/NAME/FILE); "hls-marked" is red
 for its first two seconds (its first segment), so that a test sees whether
 its start is shown.
 --bench adds the benchmarks' 30 s of H.264/AAC at 30 frames per second, 720p
-at 3 Mb/s and 1080p at 6 Mb/s, in HLS with 2 s segments, as the site serves. A clip whose folder is there is not made
-again: each is made in a folder of its own and renamed when complete.
+at 3 Mb/s and 1080p at 6 Mb/s, in HLS with 2 s segments, as the site serves,
+and "hls-720p-marked": 10 s of the 720p clip whose lower quarter is a band of
+FRAME_BITS stripes, each green where its bit of the frame's number is set and
+blue where not (lowest bit on the left), so that a screen capture tells which
+frame it shows. A clip whose folder is there is not made again: each is made
+in a folder of its own and renamed when complete.
 """
 
 import argparse
@@ -32,6 +36,17 @@ HLS_2S = ["-f", "hls", "-hls_time", "2", "-hls_playlist_type", "vod",
           "-hls_segment_filename", "{dir}/segment%03d.ts"]
 RED_START = ["-vf", "drawbox=x=0:y=0:w=iw:h=ih:color=red:t=fill:enable='lt(t,2)'"]
 BENCH_RATE = 30
+FRAME_BITS = 10  # frame numbers up to 1023: 34 s at 30 frames/s
+
+
+def frame_number_band(bits=FRAME_BITS):
+    """ffmpeg's filters for the band of stripes that carries each frame's number."""
+    band = "y=ih*3/4:h=ih/4:t=fill"
+    boxes = [f"drawbox=x=0:w=iw:{band}:color=0x0000ff"]
+    boxes += [f"drawbox=x=iw*{bit}/{bits}:w=iw/{bits}:{band}:color=0x00ff00"
+              f":enable='mod(floor(n/{1 << bit}),2)'" for bit in range(bits)]
+    return ["-vf", ",".join(boxes)]
+
 
 # name: (file the player opens, ffmpeg output options, clip seconds, picture size[,
 # frames per second])
@@ -55,6 +70,8 @@ BENCH_CLIPS = {
                    30, "1280x720", BENCH_RATE),
     "hls-1080p": ("index.m3u8", BENCH_H264 + ["-b:v", "6M", "-maxrate", "6M", "-bufsize", "12M"],
                     30, "1920x1080", BENCH_RATE),
+    "hls-720p-marked": ("index.m3u8", BENCH_H264 + ["-b:v", "3M", "-maxrate", "3M", "-bufsize", "6M"]
+                        + frame_number_band(), 10, "1280x720", BENCH_RATE),
 }
 
 

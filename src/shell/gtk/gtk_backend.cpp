@@ -39,6 +39,7 @@ Result<gtk::ProfileLock> lock_profile(const Identity& identity, bool on_session_
 }  // namespace
 
 Result<BackendStart> create_backend(Context context, BackendHost& host) {
+  gtk::scan_media_plugins_if_asked();
   const Identity& identity = context.config.identity;
   // The engine's environment, set while nothing has started a thread or a web
   // process that would read it.
@@ -74,6 +75,7 @@ Result<BackendStart> create_backend(Context context, BackendHost& host) {
   if (!sandbox) {
     return sandbox.error();
   }
+  gtk::scan_media_plugins_ahead();
   return BackendStart(std::unique_ptr<Backend>(
       new gtk::GtkBackend(std::move(context), sandbox.value(), host, std::move(application).value(),
                           std::move(lock).value())));

@@ -16,4 +16,17 @@ namespace shell::gtk {
 // thread or a web process.
 void offer_media_plugins(const std::string& identifier);
 
+// The first video after installing, or after the system's plugins changed,
+// waited for GStreamer's scan of every plugin (0.6-0.7 s) on the web
+// process's main thread, before the player page's scripts went on. This
+// program, started again only to scan, does it with the environment set
+// above while the splash shows, at a lower priority; the web processes then
+// find the registry up to date (with it current, a scan only checks the
+// plugins' dates). Call once the engine's environment is set.
+void scan_media_plugins_ahead();
+
+// In the program started to scan: scans and ends the process. Elsewhere it
+// returns at once. Call before anything else of the backend.
+void scan_media_plugins_if_asked();
+
 }  // namespace shell::gtk

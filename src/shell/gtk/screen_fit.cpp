@@ -39,10 +39,24 @@ FrameInsets ScreenFit::frame_insets(GdkWindow* window) const {
   int x = 0;
   int y = 0;
   gdk_window_get_origin(window, &x, &y);
-  const int width = gdk_window_get_width(window);
-  const int height = gdk_window_get_height(window);
+  // The server's size, as the frame's is: GDK's own lags behind while the
+  // window manager resizes the window.
+  int width = 0;
+  int height = 0;
+  gdk_window_get_geometry(window, nullptr, nullptr, &width, &height);
   return {x - frame.x, y - frame.y, frame.x + frame.width - x - width,
           frame.y + frame.height - y - height};
+}
+
+// A window that is not resizable takes its natural size, and the engine's view
+// goes on asking for the size it had before a smaller fit: hints of the fit's
+// size hold the window to the fit, also when it shrinks.
+void ScreenFit::hold_size(PixelSize client) {
+  GdkGeometry size{};
+  size.min_width = size.max_width = client.width;
+  size.min_height = size.max_height = client.height;
+  gtk_window_set_geometry_hints(window_, nullptr, &size,
+                                static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
 }
 
 void ScreenFit::refit(bool place) {
@@ -60,7 +74,7 @@ void ScreenFit::refit(bool place) {
     applied_ = fit;
     place = true;
     webkit_web_view_set_zoom_level(view_, fit.zoom);
-    gtk_widget_set_size_request(GTK_WIDGET(view_), fit.client.width, fit.client.height);
+    hold_size(fit.client);
   }
   if (!place || !gtk_widget_get_mapped(GTK_WIDGET(window_))) return;
   GdkRectangle frame{};

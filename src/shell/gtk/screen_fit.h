@@ -32,6 +32,7 @@ class ScreenFit {
  private:
   // `place` moves the frame inside the work area even when the fit stays.
   void refit(bool place);
+  void hold_size(PixelSize client);
   void follow_monitor(GdkMonitor* monitor);
   FrameInsets frame_insets(GdkWindow* window) const;
 

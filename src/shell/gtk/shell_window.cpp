@@ -91,8 +91,8 @@ ShellWindow::ShellWindow(const WebContext& context, ViewLabels& labels, WindowSp
   follow_downloads(webkit_web_view_get_context(WEBKIT_WEB_VIEW(view_.get())));
   realize_fixed_frame();
   if (!spec_.resizable) {
-    // A window that cannot be resized takes the size its content asks for:
-    // the view's, fitted to the monitor.
+    // A window that cannot be resized takes the size of its fit to the
+    // monitor, which its size hints hold.
     gtk_widget_realize(window_.get());
     fit_ = std::make_unique<ScreenFit>(GTK_WINDOW(window_.get()), WEBKIT_WEB_VIEW(view_.get()),
                                        PixelSize{spec_.inner_size.width, spec_.inner_size.height});

@@ -6,8 +6,25 @@
 // "player-layout" gives the rectangles a test clicks, once playback has
 // started; "codecs" what the engine answers about the formats the site may
 // use; "start" how soon the first frame came, and which (reportStart). With
-// &loop=1 the clip plays again and again.
+// &loop=1 the clip plays again and again; with &then=list the frame goes back
+// to the list (videos.html) once "start" is reported.
 (function () {
+  var scriptRan = performance.now();
+  // The first append to a source buffer and its end, for where the time to
+  // the first frame goes.
+  var firstAppend = {};
+  if (window.SourceBuffer) {
+    var append = SourceBuffer.prototype.appendBuffer;
+    SourceBuffer.prototype.appendBuffer = function () {
+      if (firstAppend.called === undefined) {
+        firstAppend.called = performance.now();
+        this.addEventListener('updateend', function () {
+          firstAppend.ended = performance.now();
+        }, {once: true});
+      }
+      return append.apply(this, arguments);
+    };
+  }
   var SOURCES = {
     'mp4': {src: 'media/mp4/h264-aac.mp4', type: 'video/mp4'},
     'hls-ts': {src: 'media/hls-ts/index.m3u8', type: 'application/x-mpegURL'},
@@ -15,7 +32,8 @@
     'webm': {src: 'media/webm/vp9-opus.webm', type: 'video/webm'},
     'hls-marked': {src: 'media/hls-marked/index.m3u8', type: 'application/x-mpegURL'},
     'hls-720p': {src: 'media/hls-720p/index.m3u8', type: 'application/x-mpegURL'},
-    'hls-1080p': {src: 'media/hls-1080p/index.m3u8', type: 'application/x-mpegURL'}
+    'hls-1080p': {src: 'media/hls-1080p/index.m3u8', type: 'application/x-mpegURL'},
+    'hls-720p-marked': {src: 'media/hls-720p-marked/index.m3u8', type: 'application/x-mpegURL'}
   };
   var name = (/[?&]media=([\w-]+)/.exec(location.search) || [])[1];
   // The control bar stays up (no inactivity timeout), so that a click on a
@@ -124,11 +142,45 @@
         return entry.name.indexOf('/media/') >= 0;
       });
       start.firstMediaRequest = media.length ? media[0].startTime : null;
-      // One more frame's time for requestVideoFrameCallback's answer.
+      start.timeOrigin = performance.timeOrigin;
+      start.scriptRan = scriptRan;
+      start.firstAppend = firstAppend.called;
+      start.firstAppendEnded = firstAppend.ended;
+      // Request start and response end of the player script, the manifest
+      // and the first segment.
+      start.requests = {};
+      performance.getEntriesByType('resource').forEach(function (entry) {
+        var file = entry.name.replace(/[?#].*$/, '').replace(/^.*\//, '');
+        if (/^(video\.min\.js|index\.m3u8|segment000\.ts)$/.test(file) &&
+            !start.requests[file]) {
+          start.requests[file] = [entry.startTime, entry.responseEnd];
+        }
+      });
+      // One more frame's time for requestVideoFrameCallback's answer, and the
+      // load event, which the media element may hold back.
       setTimeout(function () {
-        siteReport('start', start);
+        whenLoaded(function () {
+          var loaded = performance.getEntriesByType('navigation')[0] || {};
+          start.loadEvent = loaded.loadEventStart || null;
+          siteReport('start', start);
+          if (/[?&]then=list/.test(location.search)) {
+            setTimeout(function () {
+              location.replace('videos.html?media=' + name);
+            }, 500);
+          }
+        });
       }, 100);
     });
+  }
+
+  function whenLoaded(then) {
+    if (document.readyState === 'complete') {
+      setTimeout(then, 0);  // after the load event's own handlers
+    } else {
+      window.addEventListener('load', function () {
+        setTimeout(then, 0);
+      });
+    }
   }
 
   function centreColour(video) {
