@@ -32,6 +32,8 @@ echo "== where vanu's time to the first frame goes, beside Chromium's"
 /usr/bin/python3 bench/video_steps.py --build build 2>/dev/null
 echo "== H.264 playback at 720p and 1080p: CPU and dropped frames"
 /usr/bin/python3 bench/video_playback.py --build build 2>/dev/null
+echo "== the engine's sandbox: start-up and 720p playback CPU, with it and without"
+/usr/bin/python3 bench/sandbox_cost.py --build build 2>/dev/null
 echo "== where 1080p playback's CPU goes"
 /usr/bin/python3 bench/video_profile.py --build build 2>/dev/null
 echo "== walking the test site"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/debug_log.h"
 #include "app/embedded.h"
 #include "shell/base/fatal.h"
 
@@ -49,6 +50,7 @@ shell::Context make_context() {
       .default_window_icon = {.rgba = {icon.rgba.begin(), icon.rgba.end()},
                               .width = icon.width,
                               .height = icon.height},
+      .debug_log = DebugLog,
   };
 }
 

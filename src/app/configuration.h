@@ -11,8 +11,8 @@ shell::AccessGrant PageAccessGrant();
 // Identity, pages, security switches and the access grant.
 shell::Config AppConfiguration();
 
-// The configuration together with the packaged assets and the default window
-// icon. A built-in constant that does not parse ends the process.
+// The configuration together with the packaged assets, the default window
+// icon and the debug log. A built-in constant that does not parse ends the process.
 shell::Context make_context();
 
 }  // namespace vanu

@@ -2,9 +2,10 @@
 
 - private_network(): the test process and everything it starts live in a
   network namespace of their own, whose only interface is a loopback of its
-  own, and in a mount namespace of their own. The fixed ports (the test site's
-  and the beacon port 8769) are then free whatever else runs on the machine,
-  and no request can leave the machine. Needs root (unshare).
+  own, and in a mount namespace of their own with X sockets of its own. The
+  fixed ports (the test site's and the beacon port 8769) are then free
+  whatever else runs on the machine, and no request can leave the machine.
+  Needs root (unshare).
 - Site: the loopback test site (tests/site/server.py), HTTP or HTTPS, with
   additions for the tests: /exeIndex.php (the program's start page) answers
   with a redirect to the page a test chose; every page carries page_watch.js
@@ -65,6 +66,12 @@ def private_network():
         except OSError as error:
             raise SystemExit(f"cannot start unshare for a private network: {error}") from None
     subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+    # X servers of this namespace and of others would take the same display
+    # numbers (each namespace has its own abstract sockets) and replace each
+    # other's socket files, which the engine's sandboxed web processes, with
+    # no network of their own, need: this namespace keeps its own.
+    subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777", "vanu-x11", "/tmp/.X11-unix"],
+                   check=True)
 
 
 class WatchedSiteHandler(server.SiteHandler):

@@ -12,7 +12,9 @@ port). Screenshots land in VANU_E2E_ARTIFACTS.
 import errno
 import os
 import re
+import shutil
 import subprocess
+import tempfile
 import unittest
 
 import harness
@@ -105,7 +107,12 @@ class FullDiskTest(LogDiskTestCase):
             f.write(earlier)
         filler = self.fill()
 
-        program = self.start()
+        # The session's runtime folder, apart from the home as on a desktop:
+        # the engine's sandbox writes each web process's launch files there
+        # (without one, into the home's cache folder, where they do not fit).
+        runtime = tempfile.mkdtemp(prefix="vanu-e2e-runtime-")
+        self.addCleanup(shutil.rmtree, runtime, True)
+        program = self.start(env={"XDG_RUNTIME_DIR": runtime})
         window = program.main_window(PATIENCE)
         self.wait_ran(program, "/exeIndex.php")
         self.desktop.screenshot("full-disk.png")

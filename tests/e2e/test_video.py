@@ -246,8 +246,12 @@ class VideoTest(page_site.PageTestCase):
         players = harness.wait_until(controls.players, 30, "a player on the session bus")
         self.assertEqual(len(players), 1, players)
         name = players[0]
-        # The program's own: one of its web processes holds the name.
-        self.assertIn(controls.owner(name), harness.web_processes(run.program.pid))
+        # The program's own: its web processes, in the engine's sandbox, reach
+        # the bus through the engine's D-Bus proxy, which holds the name.
+        owner = controls.owner(name)
+        self.assertIn(owner, harness.descendants(run.program.pid))
+        with open(f"/proc/{owner}/comm") as f:
+            self.assertEqual(f.read().strip(), "xdg-dbus-proxy")
         self.assertTrue(name.startswith(MediaControls.PREFIX + IDENTIFIER + "."), name)
         shown = controls.properties(name, MediaControls.PREFIX[:-1])
         playing = controls.properties(name, MediaControls.PREFIX + "Player")

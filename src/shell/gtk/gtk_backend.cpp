@@ -4,6 +4,7 @@
 
 #include "shell/base/callback_boundary.h"
 #include "shell/gtk/engine_renderer.h"
+#include "shell/gtk/engine_sandbox.h"
 #include "shell/gtk/icon_pixbuf.h"
 #include "shell/gtk/media_plugins.h"
 #include "shell/gtk/message_dialog.h"
@@ -44,6 +45,7 @@ Result<BackendStart> create_backend(Context context, BackendHost& host) {
   // process that would read it.
   gtk::offer_media_plugins(identity.identifier);
   gtk::choose_engine_renderer();
+  gtk::hold_engine_sandbox_switch();
   // GTK names every window after the program: the Wayland app id and the X11
   // WM_CLASS. Desktops find the desktop entry, and with it the icon, by them.
   // The engine names the media controls' player on the session bus after it.
@@ -69,9 +71,14 @@ Result<BackendStart> create_backend(Context context, BackendHost& host) {
   if (!lock) {
     return lock.error();
   }
+  auto sandbox = gtk::choose_engine_sandbox(identity.product_name, context.debug_log);
+  if (!sandbox) {
+    return sandbox.error();
+  }
   gtk::scan_media_plugins_ahead();
-  return BackendStart(std::unique_ptr<Backend>(new gtk::GtkBackend(
-      std::move(context), host, std::move(application).value(), std::move(lock).value())));
+  return BackendStart(std::unique_ptr<Backend>(
+      new gtk::GtkBackend(std::move(context), sandbox.value(), host, std::move(application).value(),
+                          std::move(lock).value())));
 }
 
 namespace gtk {
@@ -90,11 +97,11 @@ void free_posted(gpointer task) {
 
 }  // namespace
 
-GtkBackend::GtkBackend(Context context, BackendHost& host, DesktopApplication application,
-                       ProfileLock profile_lock)
+GtkBackend::GtkBackend(Context context, EngineSandbox sandbox, BackendHost& host,
+                       DesktopApplication application, ProfileLock profile_lock)
     : application_(std::move(application)),
       profile_lock_(std::move(profile_lock)),
-      web_context_(context.config.identity.identifier, std::move(context.assets)) {
+      web_context_(context.config.identity.identifier, std::move(context.assets), sandbox) {
   // Before any window: every window built without an icon of its own shows it.
   set_default_window_icon(context.default_window_icon);
   web_context_.serve_bridge(labels_, host);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shell/gtk/desktop_application.h"
+#include "shell/gtk/engine_sandbox.h"
 #include "shell/gtk/profile_lock.h"
 #include "shell/gtk/view_labels.h"
 #include "shell/gtk/web_context.h"
@@ -18,9 +19,10 @@ namespace shell::gtk {
 class GtkBackend final : public Backend {
  public:
   // Main thread, with GTK initialised, as the instance that runs on the
-  // desktop and holds the profile.
-  GtkBackend(Context context, BackendHost& host, DesktopApplication application,
-             ProfileLock profile_lock);
+  // desktop and holds the profile. Its web processes run in the engine's
+  // sandbox unless `sandbox` is Off.
+  GtkBackend(Context context, EngineSandbox sandbox, BackendHost& host,
+             DesktopApplication application, ProfileLock profile_lock);
   GtkBackend(const GtkBackend&) = delete;
   GtkBackend& operator=(const GtkBackend&) = delete;
 

@@ -58,6 +58,11 @@ void PageLoads::carry_out(const LoadSteps& steps) {
   if (steps.load) webkit_web_view_load_uri(view_, steps.load->c_str());
 }
 
+void PageLoads::restart_page() {
+  restarting_ = true;
+  webkit_web_view_terminate_web_process(view_);
+}
+
 void PageLoads::cancel_retry() {
   if (retry_source_ != 0) {
     g_source_remove(retry_source_);
@@ -108,6 +113,11 @@ gboolean PageLoads::on_tls_failed(WebKitWebView* /*view*/, const gchar* /*uri*/,
 void PageLoads::on_engine_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                 PageLoads* self) {
   at_callback_boundary("the web-process handler", [&] {
+    if (self->restarting_ && reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+      self->restarting_ = false;
+      self->carry_out(self->tracker_.view_lost(view_uri(view)));
+      return;
+    }
     self->carry_out(self->tracker_.engine_ended(view_uri(view), engine_end_text(end_reason(reason)),
                                                 PageLoadTracker::Clock::now()));
   });

@@ -35,6 +35,10 @@ class PageLoads {
   // starts, so the start is reported with this one.
   void navigation_allowed(std::string url) { navigating_to_ = std::move(url); }
 
+  // Ends the view's web process, hung perhaps, and loads its page again in a
+  // new one: a reload the user asked for, not a process that died.
+  void restart_page();
+
  private:
   void carry_out(const LoadSteps& steps);
   void cancel_retry();
@@ -52,6 +56,7 @@ class PageLoads {
   WebKitWebView* view_;
   const PageLoadHandler on_page_load_;
   std::string navigating_to_;
+  bool restarting_ = false;
   PageLoadTracker tracker_;
   guint retry_source_ = 0;
   SignalConnections signals_;

@@ -81,7 +81,10 @@ ShellWindow::ShellWindow(const WebContext& context, ViewLabels& labels, WindowSp
       page_loads_(WEBKIT_WEB_VIEW(view_.get()), packaged_error_page(context.assets()),
                   spec_.on_page_load),
       packaged_release_(WEBKIT_WEB_VIEW(view_.get())),
-      keys_(WEBKIT_WEB_VIEW(view_.get())) {
+      keys_(WEBKIT_WEB_VIEW(view_.get())),
+      // The window's title is the product's name.
+      hung_page_(WEBKIT_WEB_VIEW(view_.get()), GTK_WINDOW(window_.get()), spec_.title,
+                 [this] { page_loads_.restart_page(); }) {
   gtk_container_add(GTK_CONTAINER(window_.get()), keys_.widget());
   labels_.add(WEBKIT_WEB_VIEW(view_.get()), spec_.label);
   init_signals();

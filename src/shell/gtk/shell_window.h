@@ -9,6 +9,7 @@
 #include <string>
 
 #include "shell/gtk/glib_ptr.h"
+#include "shell/gtk/hung_page.h"
 #include "shell/gtk/packaged_page_release.h"
 #include "shell/gtk/page_loads.h"
 #include "shell/gtk/screen_fit.h"
@@ -59,6 +60,7 @@ class ShellWindow final : public NativeWindow {
   PageLoads page_loads_;
   PackagedPageRelease packaged_release_;
   ViewKeys keys_;
+  HungPage hung_page_;
   std::unique_ptr<ScreenFit> fit_;  // a window of fixed size only
   SignalConnections signals_;       // last, so it disconnects while the widgets are still held
 };

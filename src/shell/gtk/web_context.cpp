@@ -31,7 +31,7 @@ GObjectPtr<WebKitWebContext> new_persistent_context(const std::string& identifie
 
 }  // namespace
 
-WebContext::WebContext(const std::string& identifier, AssetTable assets)
+WebContext::WebContext(const std::string& identifier, AssetTable assets, EngineSandbox sandbox)
     : assets_(std::move(assets)),
       context_(new_persistent_context(identifier)),
       settings_(webkit_settings_new_with_settings("enable-developer-extras", FALSE, nullptr)),
@@ -41,6 +41,9 @@ WebContext::WebContext(const std::string& identifier, AssetTable assets)
           settings_.get(), user_folder(g_get_user_cache_dir(), identifier, "content-rules"))) {
   use_chromium_family_user_agent(settings_.get());
   register_asset_scheme(context_.get(), assets_);
+  // The engine reaches what the web processes need by itself, the shell's
+  // media plugins and their registry too (GST_PLUGIN_PATH, GST_REGISTRY).
+  webkit_web_context_set_sandbox_enabled(context_.get(), sandbox == EngineSandbox::On);
 }
 
 void WebContext::serve_bridge(const ViewLabels& labels, BackendHost& host) {

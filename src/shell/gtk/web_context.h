@@ -1,6 +1,7 @@
 // The browser engine's context shared by every view of the application: the
-// per-user data folders, the engine settings with their content rules, the
-// packaged-asset origin and the page bridge's endpoint.
+// per-user data folders, the sandbox of its web processes, the engine
+// settings with their content rules, the packaged-asset origin and the page
+// bridge's endpoint.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -10,14 +11,16 @@
 
 #include "shell/assets/packaged_assets.h"
 #include "shell/gtk/bridge_scheme.h"
+#include "shell/gtk/engine_sandbox.h"
 #include "shell/gtk/glib_ptr.h"
 
 namespace shell::gtk {
 
 class WebContext {
  public:
-  // `identifier` names the per-user data and cache folders.
-  WebContext(const std::string& identifier, AssetTable assets);
+  // `identifier` names the per-user data and cache folders. Every web process
+  // of the context starts in the engine's sandbox unless `sandbox` is Off.
+  WebContext(const std::string& identifier, AssetTable assets, EngineSandbox sandbox);
   WebContext(const WebContext&) = delete;
   WebContext& operator=(const WebContext&) = delete;
 

@@ -1,6 +1,9 @@
 // What the application gives the shell when it is built: its fixed
-// configuration, the packaged assets and the default window icon.
+// configuration, the packaged assets, the default window icon and its debug log.
 #pragma once
+
+#include <functional>
+#include <string_view>
 
 #include "shell/assets/packaged_assets.h"
 #include "shell/bridge/access_grant.h"
@@ -17,6 +20,9 @@ struct Context {
   Config config;
   AssetTable assets;
   Image default_window_icon;  // 32x32 RGBA, used by every window built without one
+  // The program's debug log, for what the backend must tell the user there:
+  // that the engine's sandbox cannot start.
+  std::function<void(std::string_view)> debug_log;
 };
 
 }  // namespace shell

@@ -1,0 +1,32 @@
+// Whether the engine's web processes run in its sandbox (bubblewrap), decided
+// once before the first of them starts. The sandbox needs namespaces that some
+// containers and hardened kernels refuse to unprivileged users; there the
+// program runs without it only when the user has asked for that with
+// VANU_ALLOW_UNSANDBOXED=1, and says so.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "shell/base/result.h"
+
+namespace shell::gtk {
+
+enum class EngineSandbox { On, Off };
+
+// The engine turns its sandbox off, without a word, when its own variable
+// WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS is set; without the user's leave
+// the variable is taken out of the environment. Call before anything starts a
+// thread or a web process.
+void hold_engine_sandbox_switch();
+
+// Main thread, GTK initialised, before any web process. When the sandbox
+// cannot start, the reason goes to standard error and to `debug_log`; without
+// the user's leave it is also shown in an "Error" dialog, and once that is
+// closed the error is returned, for the start to end on. The engine's own
+// switch, where the user has left it on, is reported the same way.
+Result<EngineSandbox> choose_engine_sandbox(const std::string& product_name,
+                                            const std::function<void(std::string_view)>& debug_log);
+
+}  // namespace shell::gtk
