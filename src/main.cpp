@@ -28,10 +28,7 @@ int main() {
   shell::route_unexpected_errors_to_fatal();
 
   shell::AppBuilder builder;
-  builder.add_message_dialogs()
-      .set_commands(vanu::handle_command)
-      .set_setup_hook(vanu::setup)
-      .set_failure_log(vanu::DebugLog);
+  builder.add_message_dialogs().set_commands(vanu::handle_command).set_setup_hook(vanu::setup);
 
   // The context is built on a thread with a large stack while this one waits.
   std::optional<shell::Context> context;

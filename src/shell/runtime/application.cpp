@@ -32,14 +32,9 @@ AppBuilder& AppBuilder::set_setup_hook(SetupHook hook) {
   return *this;
 }
 
-AppBuilder& AppBuilder::set_failure_log(FailureLog log) {
-  failure_log_ = std::move(log);
-  return *this;
-}
-
 Result<App> AppBuilder::build(Context context, BackendFactory make_backend) {
   auto state = AppState::create(std::move(context), make_backend, std::move(commands_),
-                                std::move(setup_hook_), message_dialogs_, std::move(failure_log_));
+                                std::move(setup_hook_), message_dialogs_);
   if (!state) {
     return state.error();
   }

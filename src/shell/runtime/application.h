@@ -35,9 +35,6 @@ class AppBuilder {
   AppBuilder& add_message_dialogs();
   AppBuilder& set_commands(CommandHandler commands);
   AppBuilder& set_setup_hook(SetupHook hook);
-  // Where the shell reports a page call that failed through no fault of the
-  // page's (its body lost on the way), as one line.
-  AppBuilder& set_failure_log(FailureLog log);
   // `make_backend` starts the platform; the entry point names the one it links.
   Result<App> build(Context context, BackendFactory make_backend);
 
@@ -45,7 +42,6 @@ class AppBuilder {
   bool message_dialogs_ = false;
   CommandHandler commands_;
   SetupHook setup_hook_;
-  FailureLog failure_log_;
 };
 
 }  // namespace shell

@@ -11,13 +11,14 @@ namespace shell {
 
 Result<std::shared_ptr<AppState>> AppState::create(Context context, BackendFactory make_backend,
                                                    CommandHandler commands, SetupHook setup,
-                                                   bool message_dialogs, FailureLog failure_log) {
+                                                   bool message_dialogs) {
   if (auto checked = check_icon(context.default_window_icon); !checked) {
     return Error{"the default window icon: " + checked.error().message};
   }
   std::shared_ptr<AppState> state(new AppState(std::move(setup)));
   Identity identity = context.config.identity;
   AccessGrant grant = context.config.grant;
+  FailureLog failure_log = context.debug_log;
   auto started = make_backend(std::move(context), *state);
   if (!started) {
     return started.error();

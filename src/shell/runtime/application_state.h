@@ -31,7 +31,7 @@ class AppState final : public AppHandle,
   // over to an instance that already runs.
   static Result<std::shared_ptr<AppState>> create(Context context, BackendFactory make_backend,
                                                   CommandHandler commands, SetupHook setup,
-                                                  bool message_dialogs, FailureLog failure_log);
+                                                  bool message_dialogs);
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
 

@@ -20,9 +20,10 @@ struct Context {
   Config config;
   AssetTable assets;
   Image default_window_icon;  // 32x32 RGBA, used by every window built without one
-  // The program's debug log, for what the backend must tell the user there:
-  // that the engine's sandbox cannot start.
-  std::function<void(std::string_view)> debug_log;
+  // The program's debug log, for what the shell must tell the user there, one
+  // line each: a page call that failed through no fault of the page's (its
+  // body lost on the way), the engine's sandbox that cannot start.
+  std::function<void(std::string_view line)> debug_log;
 };
 
 }  // namespace shell
