@@ -285,6 +285,9 @@ class LoginSurvivesRestartTest(ProgramTestCase):
         window = first.main_window()
         harness.wait_until(start_page_cookies, 60, "the start page to be requested")
         self.assertEqual(start_page_cookies()[0], None, "a fresh profile sent a login cookie")
+        # The user quits once the page has loaded, so its answer, cookie and
+        # all, has reached the engine; a request only seen by the site has not.
+        first.wait_for_log_line(r"\[page:finished\] http://127\.0\.0\.1:\d+/exeIndex\.php$", 60)
         self.quit_through_the_dialog(first, window)
         self.assertEqual(first.wait_exit(30), 0)
 
