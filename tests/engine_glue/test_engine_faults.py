@@ -11,7 +11,6 @@ wrong, as there.
 import functools
 import ntpath
 import os
-import sys
 import unittest
 
 import test_engine_glue as glue
@@ -24,23 +23,9 @@ WAIT = "等待"
 RELOAD = "重新加载"
 
 # Behaviours the backend gets wrong today, by test name.
-KNOWN_GAPS = {
-}
+KNOWN_GAPS = set()
 
-
-def gap(test):
-    """As in test_engine_glue.py, for this module's KNOWN_GAPS."""
-    @functools.wraps(test)
-    def run(self):
-        if test.__name__ not in KNOWN_GAPS:
-            return test(self)
-        try:
-            test(self)
-        except AssertionError as failure:
-            print(f"\nknown gap, fails as expected: {test.__name__}: {failure}", file=sys.stderr)
-            return
-        self.fail(f"{test.__name__} passes now: take it out of KNOWN_GAPS")
-    return run
+gap = functools.partial(glue.gap, known=KNOWN_GAPS)
 
 
 def setUpModule():
