@@ -28,12 +28,9 @@ KNOWN_GAPS = set()
 gap = functools.partial(glue.gap, known=KNOWN_GAPS)
 
 
-def setUpModule():
-    glue.setUpModule()
-
-
-def tearDownModule():
-    glue.tearDownModule()
+# One engine set-up (the Wine prefix, the stand-in) for the module, as the glue module's.
+setUpModule = glue.setUpModule
+tearDownModule = glue.tearDownModule
 
 
 def downloads_folder():

@@ -1,20 +1,11 @@
 #include "event_args.h"
 
+#include "out_value.h"
 #include "record.h"
 #include "text.h"
 #include "view.h"
 
 namespace standin {
-namespace {
-
-template <class T>
-HRESULT give(T value, T* out) {
-  if (out == nullptr) return E_POINTER;
-  *out = value;
-  return S_OK;
-}
-
-}  // namespace
 
 HRESULT NavigationStartingArgs::get_Uri(LPWSTR* uri) {
   check_thread("ICoreWebView2NavigationStartingEventArgs::get_Uri");

@@ -1,19 +1,10 @@
 #include "fault_args.h"
 
+#include "out_value.h"
 #include "record.h"
 #include "text.h"
 
 namespace standin {
-namespace {
-
-template <class T>
-HRESULT give(T value, T* out) {
-  if (out == nullptr) return E_POINTER;
-  *out = value;
-  return S_OK;
-}
-
-}  // namespace
 
 HRESULT DownloadOperation::get_Uri(LPWSTR* uri) {
   return hand_over(uri_, uri);
