@@ -85,7 +85,7 @@ class SandboxPlayerBench(PlayerBench):
         super().__init__(build)
         self.commands = commands
 
-    def command(self, program, page):
+    def command(self, program, page, home=None):
         self.site.player_page = page
         return [self.commands[program]]
 

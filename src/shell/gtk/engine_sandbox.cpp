@@ -1,9 +1,13 @@
 #include "shell/gtk/engine_sandbox.h"
 
 #include <glib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "shell/gtk/glib_ptr.h"
 #include "shell/gtk/message_dialog.h"
@@ -33,27 +37,6 @@ constexpr const char* kProbe[] = {"/usr/bin/bwrap",
                                   "true",
                                   nullptr};
 
-// Nothing when the sandbox starts, otherwise what bubblewrap said.
-std::optional<std::string> probe_failure() {
-  gchar* error_output = nullptr;
-  gint status = 0;
-  GError* error = nullptr;
-  const bool ran =
-      g_spawn_sync(nullptr, const_cast<gchar**>(kProbe), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL,
-                   nullptr, nullptr, nullptr, &error_output, &status, &error);
-  const GCharPtr said(error_output);
-  if (!ran) {
-    std::string reason = std::string(kProbe[0]) + " could not be run: " + error->message;
-    g_error_free(error);
-    return reason;
-  }
-  if (g_spawn_check_wait_status(status, nullptr)) {
-    return std::nullopt;
-  }
-  std::string reason = said && *said.get() != '\0' ? g_strstrip(said.get()) : "no message";
-  return std::string(kProbe[0]) + " failed: " + reason;
-}
-
 bool unsandboxed_allowed() {
   return g_strcmp0(g_getenv(kAllowVariable), "1") == 0;
 }
@@ -81,19 +64,73 @@ void show_refusal(const std::string& product_name, const std::string& reason) {
 
 }  // namespace
 
+SandboxProbe SandboxProbe::start() {
+  SandboxProbe probe;
+  GError* error = nullptr;
+  if (!g_spawn_async_with_pipes(
+          nullptr, const_cast<gchar**>(kProbe), nullptr,
+          static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr,
+          nullptr, &probe.child_, nullptr, nullptr, &probe.said_fd_, &error)) {
+    probe.outcome_ = std::string(kProbe[0]) + " could not be run: " + error->message;
+    g_error_free(error);
+    probe.child_ = 0;
+  }
+  return probe;
+}
+
+SandboxProbe::SandboxProbe(SandboxProbe&& other) noexcept
+    : child_(std::exchange(other.child_, 0)),
+      said_fd_(std::exchange(other.said_fd_, -1)),
+      outcome_(std::move(other.outcome_)) {}
+
+SandboxProbe::~SandboxProbe() {
+  if (child_ != 0) failure();
+}
+
+std::optional<std::string> SandboxProbe::failure() {
+  if (child_ == 0) {
+    return outcome_;
+  }
+  // What it says first, to its end, so that it never waits on a full pipe.
+  std::string said;
+  char buffer[512];
+  for (ssize_t got; (got = read(said_fd_, buffer, sizeof buffer)) != 0;) {
+    if (got > 0) {
+      said.append(buffer, static_cast<std::size_t>(got));
+    } else if (errno != EINTR) {
+      break;
+    }
+  }
+  close(said_fd_);
+  said_fd_ = -1;
+  int status = 0;
+  while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+  }
+  child_ = 0;
+  if (g_spawn_check_wait_status(status, nullptr)) {
+    outcome_.reset();
+    return outcome_;
+  }
+  const GCharPtr trimmed(g_strstrip(g_strdup(said.c_str())));
+  outcome_ = std::string(kProbe[0]) +
+             " failed: " + (*trimmed.get() != '\0' ? trimmed.get() : "no message");
+  return outcome_;
+}
+
 void hold_engine_sandbox_switch() {
   if (!unsandboxed_allowed()) g_unsetenv(kEngineSwitch);
 }
 
 Result<EngineSandbox> choose_engine_sandbox(
-    const std::string& product_name, const std::function<void(std::string_view)>& debug_log) {
+    SandboxProbe probe, const std::string& product_name,
+    const std::function<void(std::string_view)>& debug_log) {
   if (g_getenv(kEngineSwitch) != nullptr) {
     say(std::string("sandbox OFF: ") + kEngineSwitch + " turns the engine's sandbox off, as " +
             kAllowVariable + "=1 allows",
         debug_log);
     return EngineSandbox::Off;
   }
-  const std::optional<std::string> failure = probe_failure();
+  const std::optional<std::string> failure = probe.failure();
   if (!failure) {
     return EngineSandbox::On;
   }

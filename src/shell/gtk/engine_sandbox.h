@@ -5,7 +5,10 @@
 // VANU_ALLOW_UNSANDBOXED=1, and says so.
 #pragma once
 
+#include <glib.h>
+
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,12 +24,33 @@ enum class EngineSandbox { On, Off };
 // thread or a web process.
 void hold_engine_sandbox_switch();
 
+// Bubblewrap run with the namespaces that the engine asks for every web
+// process: it fails where the engine's launch would. Started early, it runs
+// beside GTK's start (some 20 ms that the splash would otherwise wait for).
+class SandboxProbe {
+ public:
+  static SandboxProbe start();
+  SandboxProbe(SandboxProbe&& other) noexcept;
+  SandboxProbe& operator=(SandboxProbe&&) = delete;
+  ~SandboxProbe();  // waits for a probe never asked
+
+  // Waits for the probe: nothing when the sandbox starts, otherwise what
+  // bubblewrap said.
+  std::optional<std::string> failure();
+
+ private:
+  SandboxProbe() = default;
+  GPid child_ = 0;
+  int said_fd_ = -1;  // its standard error
+  std::optional<std::string> outcome_;
+};
+
 // Main thread, GTK initialised, before any web process. When the sandbox
 // cannot start, the reason goes to standard error and to `debug_log`; without
 // the user's leave it is also shown in an "Error" dialog, and once that is
 // closed the error is returned, for the start to end on. The engine's own
 // switch, where the user has left it on, is reported the same way.
-Result<EngineSandbox> choose_engine_sandbox(const std::string& product_name,
+Result<EngineSandbox> choose_engine_sandbox(SandboxProbe probe, const std::string& product_name,
                                             const std::function<void(std::string_view)>& debug_log);
 
 }  // namespace shell::gtk

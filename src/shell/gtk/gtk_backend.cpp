@@ -46,6 +46,7 @@ Result<BackendStart> create_backend(Context context, BackendHost& host) {
   gtk::offer_media_plugins(identity.identifier);
   gtk::choose_engine_renderer();
   gtk::hold_engine_sandbox_switch();
+  auto sandbox_probe = gtk::SandboxProbe::start();
   // GTK names every window after the program: the Wayland app id and the X11
   // WM_CLASS. Desktops find the desktop entry, and with it the icon, by them.
   // The engine names the media controls' player on the session bus after it.
@@ -71,11 +72,11 @@ Result<BackendStart> create_backend(Context context, BackendHost& host) {
   if (!lock) {
     return lock.error();
   }
-  auto sandbox = gtk::choose_engine_sandbox(identity.product_name, context.debug_log);
+  auto sandbox = gtk::choose_engine_sandbox(std::move(sandbox_probe), identity.product_name,
+                                            context.debug_log);
   if (!sandbox) {
     return sandbox.error();
   }
-  gtk::scan_media_plugins_ahead();
   return BackendStart(std::unique_ptr<Backend>(
       new gtk::GtkBackend(std::move(context), sandbox.value(), host, std::move(application).value(),
                           std::move(lock).value())));
@@ -112,6 +113,10 @@ Result<std::unique_ptr<NativeWindow>> GtkBackend::create_window(const WindowSpec
                                                                 WindowObserver& observer) {
   auto window = std::make_unique<ShellWindow>(web_context_, labels_, spec, url, observer);
   application_.add_window(window->toplevel());
+  if (!media_scan_asked_) {
+    scan_media_plugins_after_first_load(window->view());
+    media_scan_asked_ = true;
+  }
   return std::unique_ptr<NativeWindow>(std::move(window));
 }
 

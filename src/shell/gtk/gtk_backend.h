@@ -39,6 +39,7 @@ class GtkBackend final : public Backend {
   ProfileLock profile_lock_;  // held for the process's life
   WebContext web_context_;
   ViewLabels labels_;
+  bool media_scan_asked_ = false;  // by the first window, for every view
 };
 
 }  // namespace shell::gtk

@@ -2,8 +2,9 @@
 
 #include <glib.h>
 #include <gst/gst.h>
-#include <sys/resource.h>
+#include <sched.h>
 #include <unistd.h>
+#include <webkit2/webkit2.h>
 
 #include <string>
 
@@ -32,6 +33,40 @@ void reap(GPid child, gint /*status*/, gpointer /*data*/) {
   g_spawn_close_pid(child);
 }
 
+// In the child, before its exec: loading the program's libraries is most of
+// the scan's work when the registry is current, and at the normal priority
+// it took the processors from the splash's first frame (some 0.1 s on two
+// cores). The scan runs only on time no other process wants.
+void run_when_idle(gpointer /*unused*/) {
+  const sched_param param{};
+  sched_setscheduler(0, SCHED_IDLE, &param);
+}
+
+void scan_now() {
+  const GCharPtr program(g_file_read_link("/proc/self/exe", nullptr));
+  if (!program) {
+    return;
+  }
+  // A program of its own rather than a fork of this one, whose other threads
+  // may hold locks that the scan would then wait for in the child for ever.
+  gchar* argv[] = {program.get(), nullptr};
+  gchar** environment = g_environ_setenv(g_get_environ(), kScanVariable, "1", TRUE);
+  GPid child = 0;
+  if (g_spawn_async(nullptr, argv, environment, G_SPAWN_DO_NOT_REAP_CHILD, run_when_idle, nullptr,
+                    &child, nullptr)) {
+    g_child_watch_add(child, reap, nullptr);
+  }
+  g_strfreev(environment);
+}
+
+void scan_after_load(WebKitWebView* view, WebKitLoadEvent event, gpointer /*unused*/) {
+  if (event != WEBKIT_LOAD_FINISHED) {
+    return;
+  }
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(scan_after_load), nullptr);
+  scan_now();
+}
+
 }  // namespace
 
 void offer_media_plugins(const std::string& identifier) {
@@ -54,21 +89,8 @@ void offer_media_plugins(const std::string& identifier) {
   keep_registry_apart(identifier);
 }
 
-void scan_media_plugins_ahead() {
-  const GCharPtr program(g_file_read_link("/proc/self/exe", nullptr));
-  if (!program) {
-    return;
-  }
-  // A program of its own rather than a fork of this one, whose other threads
-  // may hold locks that the scan would then wait for in the child for ever.
-  gchar* argv[] = {program.get(), nullptr};
-  gchar** environment = g_environ_setenv(g_get_environ(), kScanVariable, "1", TRUE);
-  GPid child = 0;
-  if (g_spawn_async(nullptr, argv, environment, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &child,
-                    nullptr)) {
-    g_child_watch_add(child, reap, nullptr);
-  }
-  g_strfreev(environment);
+void scan_media_plugins_after_first_load(WebKitWebView* view) {
+  g_signal_connect(view, "load-changed", G_CALLBACK(scan_after_load), nullptr);
 }
 
 void scan_media_plugins_if_asked() {
@@ -76,7 +98,6 @@ void scan_media_plugins_if_asked() {
     return;
   }
   alarm(kScanSeconds);
-  setpriority(PRIO_PROCESS, 0, 10);
   gst_init_check(nullptr, nullptr, nullptr);
   _exit(0);
 }

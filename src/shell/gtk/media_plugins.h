@@ -3,6 +3,8 @@
 // GST_PLUGIN_PATH.
 #pragma once
 
+#include <webkit2/webkit2.h>
+
 #include <string>
 
 namespace shell::gtk {
@@ -20,10 +22,13 @@ void offer_media_plugins(const std::string& identifier);
 // waited for GStreamer's scan of every plugin (0.6-0.7 s) on the web
 // process's main thread, before the player page's scripts went on. This
 // program, started again only to scan, does it with the environment set
-// above while the splash shows, at a lower priority; the web processes then
-// find the registry up to date (with it current, a scan only checks the
-// plugins' dates). Call once the engine's environment is set.
-void scan_media_plugins_ahead();
+// above while the splash shows, on time no other process wants; the web
+// processes then find the registry up to date (with it current, a scan only
+// checks the plugins' dates). It starts once `view` has finished its first
+// load, the splash: started with the program, it delayed the splash's first
+// frame by a tenth of a second on two cores. Call once the engine's
+// environment is set.
+void scan_media_plugins_after_first_load(WebKitWebView* view);
 
 // In the program started to scan: scans and ends the process. Elsewhere it
 // returns at once. Call before anything else of the backend.

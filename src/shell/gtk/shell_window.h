@@ -38,6 +38,8 @@ class ShellWindow final : public NativeWindow {
 
   // The top-level window, owned by this object.
   GtkWidget* toplevel() const { return window_.get(); }
+  // Its one web view, owned by this object.
+  WebKitWebView* view() const { return WEBKIT_WEB_VIEW(view_.get()); }
 
  private:
   void init_signals();
