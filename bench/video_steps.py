@@ -85,7 +85,7 @@ def engine_steps(lines, origin, until):
 def vanu_round(bench, screen, media):
     with tempfile.TemporaryDirectory(prefix="vanu-gst-log-") as folder:
         env = {"GST_DEBUG": GST_DEBUG, "GST_DEBUG_NO_COLOR": "1",
-               "GST_DEBUG_FILE": os.path.join(folder, "gst-%p.log")}
+               "GST_DEBUG_FILE": os.path.join(folder, "gst-%p-%r.log")}
         found = one_round(bench, screen, "vanu", media, env)
         lines = engine_log(folder)
     for figures in found.values():
