@@ -1,10 +1,7 @@
 #include "shell/gtk/engine_sandbox.h"
 
 #include <glib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -65,56 +62,38 @@ void show_refusal(const std::string& product_name, const std::string& reason) {
 }  // namespace
 
 SandboxProbe SandboxProbe::start() {
-  SandboxProbe probe;
   GError* error = nullptr;
-  if (!g_spawn_async_with_pipes(
-          nullptr, const_cast<gchar**>(kProbe), nullptr,
-          static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr,
-          nullptr, &probe.child_, nullptr, nullptr, &probe.said_fd_, &error)) {
-    probe.outcome_ = std::string(kProbe[0]) + " could not be run: " + error->message;
-    g_error_free(error);
-    probe.child_ = 0;
-  }
-  return probe;
+  GObjectPtr<GSubprocess> bubblewrap(
+      g_subprocess_newv(kProbe,
+                        static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
+                                                      G_SUBPROCESS_FLAGS_STDERR_PIPE),
+                        &error));
+  const GErrorPtr failed(error);
+  return SandboxProbe(std::move(bubblewrap), failed ? failed->message : "");
 }
 
-SandboxProbe::SandboxProbe(SandboxProbe&& other) noexcept
-    : child_(std::exchange(other.child_, 0)),
-      said_fd_(std::exchange(other.said_fd_, -1)),
-      outcome_(std::move(other.outcome_)) {}
-
-SandboxProbe::~SandboxProbe() {
-  if (child_ != 0) failure();
-}
+SandboxProbe::SandboxProbe(GObjectPtr<GSubprocess> bubblewrap, std::string not_run)
+    : bubblewrap_(std::move(bubblewrap)), not_run_(std::move(not_run)) {}
 
 std::optional<std::string> SandboxProbe::failure() {
-  if (child_ == 0) {
-    return outcome_;
+  if (!bubblewrap_) {
+    return std::string(kProbe[0]) + " could not be run: " + not_run_;
   }
-  // What it says first, to its end, so that it never waits on a full pipe.
-  std::string said;
-  char buffer[512];
-  for (ssize_t got; (got = read(said_fd_, buffer, sizeof buffer)) != 0;) {
-    if (got > 0) {
-      said.append(buffer, static_cast<std::size_t>(got));
-    } else if (errno != EINTR) {
-      break;
-    }
+  GBytes* output = nullptr;
+  GError* error = nullptr;
+  if (!g_subprocess_communicate(bubblewrap_.get(), nullptr, nullptr, nullptr, &output, &error)) {
+    const GErrorPtr failed(error);
+    return std::string(kProbe[0]) + " could not be run: " + failed->message;
   }
-  close(said_fd_);
-  said_fd_ = -1;
-  int status = 0;
-  while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+  const GBytesPtr said(output);
+  if (g_subprocess_get_successful(bubblewrap_.get())) {
+    return std::nullopt;
   }
-  child_ = 0;
-  if (g_spawn_check_wait_status(status, nullptr)) {
-    outcome_.reset();
-    return outcome_;
-  }
-  const GCharPtr trimmed(g_strstrip(g_strdup(said.c_str())));
-  outcome_ = std::string(kProbe[0]) +
-             " failed: " + (*trimmed.get() != '\0' ? trimmed.get() : "no message");
-  return outcome_;
+  gsize size = 0;
+  const auto* text = static_cast<const char*>(g_bytes_get_data(said.get(), &size));
+  const GCharPtr trimmed(g_strstrip(g_strndup(text, size)));
+  return std::string(kProbe[0]) +
+         " failed: " + (*trimmed.get() != '\0' ? trimmed.get() : "no message");
 }
 
 void hold_engine_sandbox_switch() {

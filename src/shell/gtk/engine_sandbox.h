@@ -5,7 +5,7 @@
 // VANU_ALLOW_UNSANDBOXED=1, and says so.
 #pragma once
 
-#include <glib.h>
+#include <gio/gio.h>
 
 #include <functional>
 #include <optional>
@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "shell/base/result.h"
+#include "shell/gtk/glib_ptr.h"
 
 namespace shell::gtk {
 
@@ -30,19 +31,15 @@ void hold_engine_sandbox_switch();
 class SandboxProbe {
  public:
   static SandboxProbe start();
-  SandboxProbe(SandboxProbe&& other) noexcept;
-  SandboxProbe& operator=(SandboxProbe&&) = delete;
-  ~SandboxProbe();  // waits for a probe never asked
 
   // Waits for the probe: nothing when the sandbox starts, otherwise what
-  // bubblewrap said.
+  // bubblewrap said. Ask once. A probe never asked is reaped by GLib.
   std::optional<std::string> failure();
 
  private:
-  SandboxProbe() = default;
-  GPid child_ = 0;
-  int said_fd_ = -1;  // its standard error
-  std::optional<std::string> outcome_;
+  SandboxProbe(GObjectPtr<GSubprocess> bubblewrap, std::string not_run);
+  GObjectPtr<GSubprocess> bubblewrap_;  // none when it could not be run,
+  std::string not_run_;                 // for this reason
 };
 
 // Main thread, GTK initialised, before any web process. When the sandbox
