@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
@@ -74,16 +75,26 @@ Fate fate_of(const json& rules, const Load& load) {
   return Fate::Loads;
 }
 
+struct FateCase {
+  const char* name;
+  Load load;
+  Fate fate;
+};
+
+template <std::size_t N>
+void expect_fates(const FateCase (&cases)[N]) {
+  const json rules = json::parse(mixed_content_rules());
+  for (const FateCase& test : cases) {
+    EXPECT_EQ(fate_of(rules, test.load), test.fate) << test.name;
+  }
+}
+
 constexpr char kSite[] = "https://www.site.example/exeIndex.php";
 constexpr char kPlainSite[] = "http://plain.example/";
 constexpr char kSecureFrame[] = "https://frame.example/inner.html";
 
 TEST(MixedContentRules, WhatAnHttpsPageMayLoadOverPlainHttp) {
-  const struct {
-    const char* name;
-    Load load;
-    Fate fate;
-  } cases[] = {
+  const FateCase cases[] = {
       {"the log service", {"http://127.0.0.1:47801/log", "fetch", kSite, kSite}, Fate::Loads},
       {"a beacon to it", {"http://127.0.0.1:47801/log", "ping", kSite, kSite}, Fate::Loads},
       {"any 127/8 address", {"http://127.200.3.4/", "fetch", kSite, kSite}, Fate::Loads},
@@ -136,18 +147,11 @@ TEST(MixedContentRules, WhatAnHttpsPageMayLoadOverPlainHttp) {
        Fate::Loads},
       {"over HTTPS", {"https://example.com/log", "fetch", kSite, kSite}, Fate::Loads},
   };
-  const json rules = json::parse(mixed_content_rules());
-  for (const auto& test : cases) {
-    EXPECT_EQ(fate_of(rules, test.load), test.fate) << test.name;
-  }
+  expect_fates(cases);
 }
 
 TEST(MixedContentRules, AnHttpsFrameInAPlainHttpPageIsCoveredForItsOwnLoads) {
-  const struct {
-    const char* name;
-    Load load;
-    Fate fate;
-  } cases[] = {
+  const FateCase cases[] = {
       {"the plain page itself",
        {"http://example.com/", "fetch", kPlainSite, kPlainSite},
        Fate::Loads},
@@ -161,10 +165,7 @@ TEST(MixedContentRules, AnHttpsFrameInAPlainHttpPageIsCoveredForItsOwnLoads) {
        {"http://cdn.example/a.png", "image", kPlainSite, kSecureFrame, true},
        Fate::Upgraded},
   };
-  const json rules = json::parse(mixed_content_rules());
-  for (const auto& test : cases) {
-    EXPECT_EQ(fate_of(rules, test.load), test.fate) << test.name;
-  }
+  expect_fates(cases);
 }
 
 }  // namespace
