@@ -17,7 +17,7 @@ from benchlib import ENGINE_ENV, chromium_command, start_display, stop, wait_unt
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 PROGRAMS = ("vanu", "MiniBrowser", "Chromium")
-# vanu's user agent (src/shell/gtk/user_agent.cpp), which MiniBrowser sends
+# vanu's user agent (src/shell/browsing/site_user_agent.cpp), which MiniBrowser sends
 # too: with the engine's own, video.js takes its Safari path.
 ENGINE_USER_AGENT = ("Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) "
                      "Chrome/140.0.0.0 Safari/605.1.15")

@@ -19,7 +19,9 @@ import sys
 # The floors, from the ground up: each room may include itself and these.
 GROUND = {"base"}
 FORMATS = GROUND | {"formats"}
-SERVICES = FORMATS | {"os", "assets", "downloads", "site_permissions", "browsing", "screens"}
+SERVICES = FORMATS | {
+    "os", "assets", "downloads", "site_permissions", "browsing", "screens", "sandbox"
+}
 CORE = SERVICES | {"load", "bridge", "runtime"}
 RULES = {
     "base": set(),
@@ -30,6 +32,7 @@ RULES = {
     "site_permissions": GROUND,
     "browsing": GROUND,
     "screens": GROUND,
+    "sandbox": GROUND,
     "load": FORMATS | {"assets"},
     "bridge": FORMATS | {"assets"},
     "runtime": SERVICES | {"load", "bridge"},

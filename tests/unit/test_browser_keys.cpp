@@ -18,6 +18,9 @@ constexpr KeyModifiers kAlt{.alt = true};
 constexpr KeyModifiers kControlShift{.control = true, .shift = true};
 constexpr KeyModifiers kControlAlt{.control = true, .alt = true};
 constexpr KeyModifiers kAltShift{.shift = true, .alt = true};
+constexpr KeyModifiers kSuper{.other = true};
+constexpr KeyModifiers kControlSuper{.control = true, .other = true};
+constexpr KeyModifiers kAltSuper{.alt = true, .other = true};
 
 struct KeyCase {
   BrowserKey key;
@@ -53,6 +56,10 @@ TEST(BrowserKeys, EachKeyActsOnlyWithItsOwnModifiers) {
       {BrowserKey::F, kControlShift, std::nullopt, "Ctrl+Shift+F"},
       {BrowserKey::P, kControlAlt, std::nullopt, "Ctrl+Alt+P"},
       {BrowserKey::BackKey, kControl, std::nullopt, "Ctrl+Back"},
+      {BrowserKey::F5, kSuper, std::nullopt, "Super+F5"},
+      {BrowserKey::R, kControlSuper, std::nullopt, "Ctrl+Super+R"},
+      {BrowserKey::Left, kAltSuper, std::nullopt, "Alt+Super+Left"},
+      {BrowserKey::BackKey, kSuper, std::nullopt, "Super+Back"},
   };
   for (const KeyCase& c : cases) {
     EXPECT_EQ(browser_action_for_key(c.key, c.modifiers), c.action) << c.name;

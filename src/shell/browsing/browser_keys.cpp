@@ -35,7 +35,7 @@ constexpr std::array kBindings{
 };
 
 constexpr bool same(KeyModifiers a, KeyModifiers b) {
-  return a.control == b.control && a.shift == b.shift && a.alt == b.alt;
+  return a.control == b.control && a.shift == b.shift && a.alt == b.alt && a.other == b.other;
 }
 
 }  // namespace

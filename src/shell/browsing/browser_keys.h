@@ -25,6 +25,7 @@ struct KeyModifiers {
   bool control = false;
   bool shift = false;
   bool alt = false;
+  bool other = false;  // any other modifier (Super, say), which no binding has
 };
 
 // What a key pressed with exactly `modifiers` held does; nothing for any other

@@ -12,7 +12,6 @@
 namespace shell::gtk {
 namespace {
 
-constexpr char kAllowVariable[] = "VANU_ALLOW_UNSANDBOXED";
 constexpr char kEngineSwitch[] = "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS";
 
 // The engine runs the bubblewrap it was built with, Debian's, and asks it for
@@ -33,31 +32,6 @@ constexpr const char* kProbe[] = {"/usr/bin/bwrap",
                                   "/dev",
                                   "true",
                                   nullptr};
-
-bool unsandboxed_allowed() {
-  return g_strcmp0(g_getenv(kAllowVariable), "1") == 0;
-}
-
-void say(const std::string& line, const std::function<void(std::string_view)>& debug_log) {
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
-  if (debug_log) debug_log(line);
-}
-
-// No window and no main loop exist yet.
-void show_refusal(const std::string& product_name, const std::string& reason) {
-  const MessageDialog dialog{
-      .message = product_name + "无法启动网页引擎的沙盒，因此不会打开。\n\n" + reason +
-                 "\n\n此系统可能不允许普通用户创建命名空间（某些容器和加固的内核）。"
-                 "如确实要在没有沙盒的情况下运行（网页进程将能读取您的所有文件），"
-                 "请设置环境变量 " +
-                 kAllowVariable + "=1 后再启动。",
-      .title = "Error",
-      .kind = MessageDialog::Kind::Error,
-      .buttons = MessageDialog::Buttons::Ok,
-  };
-  run_message_dialog(dialog);
-}
 
 }  // namespace
 
@@ -97,33 +71,30 @@ std::optional<std::string> SandboxProbe::failure() {
 }
 
 void hold_engine_sandbox_switch() {
-  if (!unsandboxed_allowed()) g_unsetenv(kEngineSwitch);
+  if (!unsandboxed_allowed(g_getenv(kAllowUnsandboxedVariable))) g_unsetenv(kEngineSwitch);
 }
 
 Result<EngineSandbox> choose_engine_sandbox(
     SandboxProbe probe, const std::string& product_name,
     const std::function<void(std::string_view)>& debug_log) {
-  if (g_getenv(kEngineSwitch) != nullptr) {
-    say(std::string("sandbox OFF: ") + kEngineSwitch + " turns the engine's sandbox off, as " +
-            kAllowVariable + "=1 allows",
-        debug_log);
-    return EngineSandbox::Off;
+  const SandboxFacts facts{
+      .allow_value = g_getenv(kAllowUnsandboxedVariable),
+      .engine_switch =
+          g_getenv(kEngineSwitch) ? std::optional<std::string>(kEngineSwitch) : std::nullopt,
+      .trial_failure = probe.failure(),
+  };
+  const SandboxChoice choice = shell::choose_engine_sandbox(facts, product_name);
+  if (!choice.notice.empty()) {
+    std::fprintf(stderr, "%s\n", choice.notice.c_str());
+    std::fflush(stderr);
+    if (debug_log) debug_log(choice.notice);
   }
-  const std::optional<std::string> failure = probe.failure();
-  if (!failure) {
-    return EngineSandbox::On;
+  if (!choice.refusal) {
+    return choice.sandbox;
   }
-  const std::string reason = "the engine's sandbox cannot start: " + *failure;
-  if (unsandboxed_allowed()) {
-    say(std::string("sandbox OFF: ") + reason + "; running without it, as " + kAllowVariable +
-            "=1 asks",
-        debug_log);
-    return EngineSandbox::Off;
-  }
-  say(std::string("sandbox ERR: ") + reason + "; set " + kAllowVariable + "=1 to run without it",
-      debug_log);
-  show_refusal(product_name, *failure);
-  return Error{reason};
+  // No window and no main loop exist yet.
+  run_message_dialog(choice.refusal->dialog);
+  return Error{choice.refusal->error};
 }
 
 }  // namespace shell::gtk

@@ -1,8 +1,5 @@
-// Whether the engine's web processes run in its sandbox (bubblewrap), decided
-// once before the first of them starts. The sandbox needs namespaces that some
-// containers and hardened kernels refuse to unprivileged users; there the
-// program runs without it only when the user has asked for that with
-// VANU_ALLOW_UNSANDBOXED=1, and says so.
+// The engine's sandbox (bubblewrap) on this system: its trial run, and the
+// core's choice (shell/sandbox/sandbox_choice.h) carried out.
 #pragma once
 
 #include <gio/gio.h>
@@ -14,10 +11,9 @@
 
 #include "shell/base/result.h"
 #include "shell/gtk/glib_ptr.h"
+#include "shell/sandbox/sandbox_choice.h"
 
 namespace shell::gtk {
-
-enum class EngineSandbox { On, Off };
 
 // The engine turns its sandbox off, without a word, when its own variable
 // WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS is set; without the user's leave
@@ -42,11 +38,9 @@ class SandboxProbe {
   std::string not_run_;                 // for this reason
 };
 
-// Main thread, GTK initialised, before any web process. When the sandbox
-// cannot start, the reason goes to standard error and to `debug_log`; without
-// the user's leave it is also shown in an "Error" dialog, and once that is
-// closed the error is returned, for the start to end on. The engine's own
-// switch, where the user has left it on, is reported the same way.
+// Main thread, GTK initialised, before any web process. The choice's notice
+// goes to standard error and to `debug_log`; a refusal is shown in an "Error"
+// dialog, and once that is closed its error is returned.
 Result<EngineSandbox> choose_engine_sandbox(SandboxProbe probe, const std::string& product_name,
                                             const std::function<void(std::string_view)>& debug_log);
 

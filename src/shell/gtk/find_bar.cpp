@@ -70,52 +70,40 @@ void FindBar::open() {
   gtk_widget_show(bar_.get());
   gtk_widget_grab_focus(entry_.get());
   gtk_editable_select_region(GTK_EDITABLE(entry_.get()), 0, -1);
-  if (gtk_entry_get_text_length(GTK_ENTRY(entry_.get())) > 0) {
-    search();
-  }
+  carry_out(session_.opened());
 }
 
 void FindBar::close() {
-  webkit_find_controller_search_finish(finder_.get());
-  position_.clear();
-  show_position();
+  carry_out(session_.closed());
   gtk_widget_hide(bar_.get());
   gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
-void FindBar::search() {
-  const char* text = gtk_entry_get_text(GTK_ENTRY(entry_.get()));
-  if (*text == '\0') {
-    webkit_find_controller_search_finish(finder_.get());
-    position_.clear();
-    show_position();
-    return;
+void FindBar::carry_out(const FindSteps& steps) {
+  switch (steps.engine) {
+    case FindSteps::Engine::Nothing:
+      break;
+    case FindSteps::Engine::Search:
+      webkit_find_controller_search(finder_.get(), steps.text.c_str(), kFindOptions,
+                                    FindPosition::kMaxCounted);
+      break;
+    case FindSteps::Engine::ShowNext:
+      webkit_find_controller_search_next(finder_.get());
+      break;
+    case FindSteps::Engine::ShowPrevious:
+      webkit_find_controller_search_previous(finder_.get());
+      break;
+    case FindSteps::Engine::Finish:
+      webkit_find_controller_search_finish(finder_.get());
+      break;
   }
-  webkit_find_controller_search(finder_.get(), text, kFindOptions, FindPosition::kMaxCounted);
+  if (steps.count) gtk_label_set_text(GTK_LABEL(count_.get()), steps.count->c_str());
 }
 
-// The engine wraps around by itself; the position follows at once, since the
-// engine's answer to a step does not say which match it shows.
-void FindBar::step(bool forward) {
-  if (gtk_entry_get_text_length(GTK_ENTRY(entry_.get())) == 0) return;
-  if (forward) {
-    webkit_find_controller_search_next(finder_.get());
-    ++steps_unanswered_;
-    position_.step_forward();
-  } else {
-    webkit_find_controller_search_previous(finder_.get());
-    ++steps_unanswered_;
-    position_.step_back();
-  }
-  show_position();
-}
-
-void FindBar::show_position() {
-  gtk_label_set_text(GTK_LABEL(count_.get()), position_.text().c_str());
-}
-
-void FindBar::on_text_changed(GtkEditable* /*entry*/, FindBar* self) {
-  at_callback_boundary("the find bar", [&] { self->search(); });
+void FindBar::on_text_changed(GtkEditable* entry, FindBar* self) {
+  at_callback_boundary("the find bar", [&] {
+    self->carry_out(self->session_.typed(gtk_entry_get_text(GTK_ENTRY(entry))));
+  });
 }
 
 gboolean FindBar::on_entry_key(GtkWidget* /*entry*/, GdkEventKey* event, FindBar* self) {
@@ -127,7 +115,7 @@ gboolean FindBar::on_entry_key(GtkWidget* /*entry*/, GdkEventKey* event, FindBar
       case GDK_KEY_Return:
       case GDK_KEY_KP_Enter:
       case GDK_KEY_ISO_Enter:
-        self->step((event->state & GDK_SHIFT_MASK) == 0);
+        self->carry_out(self->session_.step((event->state & GDK_SHIFT_MASK) == 0));
         return TRUE;
       default:
         return FALSE;
@@ -136,42 +124,28 @@ gboolean FindBar::on_entry_key(GtkWidget* /*entry*/, GdkEventKey* event, FindBar
 }
 
 void FindBar::on_previous(GtkButton* /*button*/, FindBar* self) {
-  at_callback_boundary("the find bar", [&] { self->step(false); });
+  at_callback_boundary("the find bar", [&] { self->carry_out(self->session_.step(false)); });
 }
 
 void FindBar::on_next(GtkButton* /*button*/, FindBar* self) {
-  at_callback_boundary("the find bar", [&] { self->step(true); });
+  at_callback_boundary("the find bar", [&] { self->carry_out(self->session_.step(true)); });
 }
 
 void FindBar::on_close(GtkButton* /*button*/, FindBar* self) {
   at_callback_boundary("the find bar", [&] { self->close(); });
 }
 
-// Each search and each step is answered by one of these two, in order; only
-// a new search's answer sets the count.
 void FindBar::on_found(WebKitFindController* /*finder*/, guint count, FindBar* self) {
-  at_callback_boundary("the find bar", [&] { self->answered(count); });
+  at_callback_boundary("the find bar", [&] { self->carry_out(self->session_.answered(count)); });
 }
 
 void FindBar::on_not_found(WebKitFindController* /*finder*/, FindBar* self) {
-  at_callback_boundary("the find bar", [&] { self->answered(0); });
+  at_callback_boundary("the find bar", [&] { self->carry_out(self->session_.answered(0)); });
 }
 
-void FindBar::answered(unsigned count) {
-  if (steps_unanswered_ > 0) {
-    --steps_unanswered_;
-    return;
-  }
-  position_.found(count);
-  show_position();
-}
-
-// A new page in the view: the matches are those of the new page.
 void FindBar::on_load_changed(WebKitWebView* /*view*/, WebKitLoadEvent event, FindBar* self) {
   at_callback_boundary("the find bar", [&] {
-    if (event == WEBKIT_LOAD_FINISHED && gtk_widget_get_visible(self->bar_.get())) {
-      self->search();
-    }
+    if (event == WEBKIT_LOAD_FINISHED) self->carry_out(self->session_.page_loaded());
   });
 }
 

@@ -9,7 +9,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "shell/browsing/find_position.h"
+#include "shell/browsing/find_session.h"
 #include "shell/gtk/glib_ptr.h"
 #include "shell/gtk/signal_connections.h"
 
@@ -30,10 +30,7 @@ class FindBar {
 
  private:
   void close();
-  void search();
-  void step(bool forward);
-  void show_position();
-  void answered(unsigned count);
+  void carry_out(const FindSteps& steps);
 
   static void on_text_changed(GtkEditable* entry, FindBar* self);
   static gboolean on_entry_key(GtkWidget* entry, GdkEventKey* event, FindBar* self);
@@ -46,8 +43,7 @@ class FindBar {
 
   WebKitWebView* view_;
   GObjectPtr<WebKitFindController> finder_;
-  FindPosition position_;
-  unsigned steps_unanswered_ = 0;
+  FindSession session_;
   GObjectPtr<GtkWidget> bar_;
   GObjectPtr<GtkWidget> entry_;
   GObjectPtr<GtkWidget> count_;

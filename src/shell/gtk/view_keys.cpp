@@ -31,16 +31,12 @@ std::optional<BrowserKey> browser_key(guint keyval) {
   }
 }
 
-// Only Control, Shift and Alt may be held; with any other modifier (Super,
-// say) the key is not one of these.
-std::optional<KeyModifiers> key_modifiers(guint state) {
+KeyModifiers key_modifiers(guint state) {
   const guint held = state & gtk_accelerator_get_default_mod_mask();
-  if ((held & ~(GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK)) != 0) {
-    return std::nullopt;
-  }
   return KeyModifiers{.control = (held & GDK_CONTROL_MASK) != 0,
                       .shift = (held & GDK_SHIFT_MASK) != 0,
-                      .alt = (held & GDK_MOD1_MASK) != 0};
+                      .alt = (held & GDK_MOD1_MASK) != 0,
+                      .other = (held & ~(GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK)) != 0};
 }
 
 }  // namespace
@@ -81,9 +77,9 @@ void ViewKeys::act(BrowserAction action) {
 gboolean ViewKeys::on_key_press(GtkWidget* /*widget*/, GdkEventKey* event, ViewKeys* self) {
   return at_callback_boundary("the browser keys", [&]() -> gboolean {
     const std::optional<BrowserKey> key = browser_key(event->keyval);
-    const std::optional<KeyModifiers> modifiers = key_modifiers(event->state);
-    if (!key || !modifiers) return FALSE;
-    const std::optional<BrowserAction> action = browser_action_for_key(*key, *modifiers);
+    if (!key) return FALSE;
+    const std::optional<BrowserAction> action =
+        browser_action_for_key(*key, key_modifiers(event->state));
     if (!action) return FALSE;
     self->act(*action);
     return TRUE;

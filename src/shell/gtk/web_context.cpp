@@ -1,8 +1,8 @@
 #include "shell/gtk/web_context.h"
 
+#include "shell/browsing/site_user_agent.h"
 #include "shell/gtk/asset_scheme.h"
 #include "shell/gtk/mixed_content_filter.h"
-#include "shell/gtk/user_agent.h"
 
 namespace shell::gtk {
 namespace {
@@ -39,7 +39,8 @@ WebContext::WebContext(const std::string& identifier, AssetTable assets, EngineS
           webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr)),
       mixed_content_rules_(narrow_mixed_content(
           settings_.get(), user_folder(g_get_user_cache_dir(), identifier, "content-rules"))) {
-  use_chromium_family_user_agent(settings_.get());
+  const std::string agent = site_user_agent(webkit_settings_get_user_agent(settings_.get()));
+  webkit_settings_set_user_agent(settings_.get(), agent.c_str());
   register_asset_scheme(context_.get(), assets_);
   // The engine reaches what the web processes need by itself, the shell's
   // media plugins and their registry too (GST_PLUGIN_PATH, GST_REGISTRY).

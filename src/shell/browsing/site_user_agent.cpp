@@ -1,10 +1,10 @@
-#include "shell/gtk/user_agent.h"
+#include "shell/browsing/site_user_agent.h"
 
-namespace shell::gtk {
+namespace shell {
 namespace {
 
-// Chromium's release of the engine's time (WebKitGTK 2.50, autumn 2025), in
-// the reduced form that Chromium itself sends: sites that compare versions
+// Chromium's release of the Linux engine's time (WebKitGTK 2.50, autumn 2025),
+// in the reduced form that Chromium itself sends: sites that compare versions
 // see a browser of the same age as the engine.
 constexpr std::string_view kChromiumVersion = "140.0.0.0";
 constexpr std::string_view kEngineToken = "AppleWebKit/";
@@ -12,7 +12,7 @@ constexpr std::string_view kLikeGecko = "(KHTML, like Gecko)";
 
 }  // namespace
 
-std::string chromium_family_user_agent(std::string_view engine_default) {
+std::string site_user_agent(std::string_view engine_default) {
   const std::string chrome = " Chrome/" + std::string(kChromiumVersion);
   const auto gecko = engine_default.find(kLikeGecko);
   const auto engine = engine_default.find(kEngineToken);
@@ -27,14 +27,4 @@ std::string chromium_family_user_agent(std::string_view engine_default) {
          std::string(webkit_version);
 }
 
-// The site is made for the product's engine, a Chromium. Players that sniff
-// the user agent take their Safari path for the engine's own Safari-like
-// string, and video.js's HLS playback stalls there in this engine (it then
-// relies on the engine's own text tracks, which hold playback back).
-void use_chromium_family_user_agent(WebKitSettings* settings) {
-  const std::string user_agent =
-      chromium_family_user_agent(webkit_settings_get_user_agent(settings));
-  webkit_settings_set_user_agent(settings, user_agent.c_str());
-}
-
-}  // namespace shell::gtk
+}  // namespace shell
