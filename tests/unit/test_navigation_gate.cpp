@@ -116,7 +116,7 @@ TEST(NavigationGate, EachNavigationAgainstThePrivateAddressesTheErrorPageAndTheP
     });
     EXPECT_EQ(verdict, each.verdict);
     EXPECT_EQ(asked.has_value(), each.policy_asked);
-    if (asked) EXPECT_EQ(*asked, each.request.url);
+    EXPECT_EQ(asked.value_or(each.request.url), each.request.url);
   }
 }
 

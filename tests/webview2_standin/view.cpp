@@ -171,7 +171,7 @@ void View::next_hop(std::shared_ptr<Attempt> attempt) {
       // As reported of the engine: a cancelled navigation sets the zoom
       // back to 100 %, and says so.
       return post_to_ui([self] {
-        if (Controller* controller = Controller::of(*self)) controller->engine_zoom(1.0);
+        if (Controller* controller = Controller::of(*self.get())) controller->engine_zoom(1.0);
       });
     }
     if (++attempt->hop < attempt->hops.size()) return self->next_hop(attempt);
