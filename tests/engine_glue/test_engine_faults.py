@@ -219,16 +219,24 @@ class ProcessFailureTest(FaultSession):
         self.assertEqual(len(notes["environments_refused"]), 1)
         self.assertNotIn("browser_processes_exited", notes)
 
-    @gap
-    def test_gap_popup_queued_across_a_restart_is_dropped(self):
+    def popup_across_a_restart_is_dropped(self, order):
         self.stand_in.call("new_window", uri="https://popup.example/across-restart",
-                           user_initiated=True, then_browser_exits=True)
+                           user_initiated=True, **{order: True})
         self.expect_within(
             lambda: [c for c in self.stand_in.state()["controllers"]
                      if not c["closed"] and any(n["success"] for n in c["view"]["navigations"])],
             60, "a new view, loaded, after the browser process ended")
         # The main window's view, then its replacement: none for the pop-up.
         self.assertEqual(len(self.stand_in.state()["notes"]["controllers_asked"]), 2)
+
+    @gap
+    def test_gap_popup_queued_across_a_restart_is_dropped(self):
+        # The request is held for its window when the browser process ends.
+        self.popup_across_a_restart_is_dropped("then_browser_exits")
+
+    def test_popup_asked_for_after_the_browser_ended_is_dropped(self):
+        # The engine reports the end first, then a request it had queued.
+        self.popup_across_a_restart_is_dropped("browser_exits_first")
 
 
 class PopupSizeTest(FaultSession):

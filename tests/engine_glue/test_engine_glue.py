@@ -524,6 +524,26 @@ class ZoomTest(GlueTestCase):
                 session.close()
 
 
+    def test_fitted_zoom_comes_back_after_the_engine_resets_it(self):
+        # The engine is reported to set the zoom back to 100 % when a
+        # navigation is cancelled, as every navigation to the bridge is.
+        desktop = Desktop(screen="1366x768x24")
+        self.addCleanup(desktop.close)
+        prefix = Prefix(desktop)
+        self.addCleanup(prefix.close)
+        session = GlueSession("zoom-after-cancel", prefix)
+        self.addCleanup(session.close)
+        width, _ = prefix.wait_for("window", TITLE)["client"]
+        fitted = width / 800
+        self.assertLess(fitted, 1.0, "the window is fitted on this screen")
+        report = session.stand_in.call("navigate", uri=session.stand_in.bridge_address() + "log_msg",
+                                       user_initiated=True)
+        self.assertEqual(report.get("cancelled_at"), 0, "the navigation to the bridge went ahead")
+        self.expect_within(lambda: session.stand_in.controller()["engine_zooms"] == 1, 30,
+                           "the engine's own zoom change")
+        self.assertAlmostEqual(session.stand_in.controller()["zoom_factor"], fitted, places=9)
+
+
 class BrowserProcessEndTest(GlueTestCase):
     """The engine's browser process ends: every view is closed for good."""
 

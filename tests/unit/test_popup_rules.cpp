@@ -9,11 +9,61 @@ namespace {
 
 using shell::PopupSize;
 
-TEST(PopupRules, OnlyAnAllowedRequestOfTheUsersOpensAWindow) {
-  EXPECT_TRUE(shell::popup_may_open(true, true));
-  EXPECT_FALSE(shell::popup_may_open(false, true));
-  EXPECT_FALSE(shell::popup_may_open(true, false));
-  EXPECT_FALSE(shell::popup_may_open(false, false));
+// One request's way, with the browser process's end at each place an
+// engine may report it: before the request, while it is held, after its
+// window is built.
+TEST(PopupRules, ARequestOpensAWindowOnlyFromTheUserWithThePolicyAndALiveEngine) {
+  using shell::NewWindowStep;
+  enum class End { Never, BeforeRequest, WhileHeld, AfterBuild };
+  struct Case {
+    const char* what;
+    bool user_initiated;
+    bool policy_allows;
+    End end;
+    NewWindowStep at_request;
+    std::optional<NewWindowStep> when_due;  // for a request held
+    bool policy_asked;
+  };
+  const Case cases[] = {
+      {"the user's, allowed", true, true, End::Never, NewWindowStep::Hold, NewWindowStep::Build,
+       true},
+      {"the user's, refused by the policy", true, false, End::Never, NewWindowStep::Refuse,
+       std::nullopt, true},
+      {"no gesture: the policy never hears of it", false, true, End::Never, NewWindowStep::Refuse,
+       std::nullopt, false},
+      {"the engine ended before the request came", true, true, End::BeforeRequest,
+       NewWindowStep::Refuse, std::nullopt, false},
+      {"the engine ended while the request was held", true, true, End::WhileHeld,
+       NewWindowStep::Hold, NewWindowStep::Refuse, true},
+      {"the engine ended after the window was built", true, true, End::AfterBuild,
+       NewWindowStep::Hold, NewWindowStep::Build, true},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
+    shell::NewWindowRequests requests;
+    bool asked = false;
+    if (each.end == End::BeforeRequest) requests.engine_ended();
+    const NewWindowStep step = requests.requested(each.user_initiated, [&] {
+      asked = true;
+      return each.policy_allows;
+    });
+    EXPECT_EQ(step, each.at_request);
+    EXPECT_EQ(asked, each.policy_asked);
+    if (step != NewWindowStep::Hold) continue;
+    if (each.end == End::WhileHeld) requests.engine_ended();
+    EXPECT_EQ(requests.due(), each.when_due);
+    if (each.end == End::AfterBuild) {
+      requests.engine_ended();
+      // The views that asked are gone now: so is every later request.
+      EXPECT_EQ(requests.requested(true, [] { return true; }), NewWindowStep::Refuse);
+    }
+  }
+}
+
+TEST(PopupRules, WithoutAPolicyEveryRequestOfTheUsersIsHeld) {
+  const shell::NewWindowRequests requests;
+  EXPECT_EQ(requests.requested(true, {}), shell::NewWindowStep::Hold);
+  EXPECT_EQ(requests.requested(false, {}), shell::NewWindowStep::Refuse);
 }
 
 TEST(PopupRules, ThePageAreaIsWhatThePageAskedForWithinTheRoom) {

@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -53,7 +54,9 @@ const std::map<std::string, COREWEBVIEW2_PROCESS_FAILED_KIND>& process_kinds() {
 
 // Browser: every view learns of it and moves to the Closed state, and the
 // environment makes no more views. Any other kind: the one view learns of it.
-void fail_process(const nlohmann::json& command, View& view, Reply reply) {
+// `before_close` runs once every view has heard of a browser process's end.
+void fail_process(const nlohmann::json& command, View& view, Reply reply,
+                  const std::function<void()>& before_close = {}) {
   const auto kind = process_kinds().find(command.value("kind", std::string()));
   if (kind == process_kinds().end()) return reply({{"error", "unknown process kind"}});
   const bool browser = kind->second == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
@@ -68,13 +71,18 @@ void fail_process(const nlohmann::json& command, View& view, Reply reply) {
   Environment::end_browser_processes(command.value("release_ms", 1500));
   nlohmann::json views = nlohmann::json::array();
   const auto controllers = Controller::live();
+  std::vector<View*> ended;
   for (Controller* controller : controllers) {
     View& each = controller->view();
     if (each.closed()) continue;
     each.fail_process(kind->second, COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED, exit_code);
-    each.close();
+    if (!before_close) each.close();
+    ended.push_back(&each);
     views.push_back(each.number());
   }
+  if (!before_close) return reply({{"views", views}});
+  before_close();
+  for (View* each : ended) each->close();
   reply({{"views", views}});
 }
 
@@ -101,6 +109,12 @@ void run_command(const nlohmann::json& command, Reply reply) {
     // when the browser process ends, and the request ends with its view.
     view->request_window(command, [](const nlohmann::json&) {});
     return fail_process({{"kind", "browser_exited"}}, *view, std::move(reply));
+  }
+  if (op == "new_window" && command.value("browser_exits_first", false)) {
+    // The other order: the end is reported first, and the request the
+    // engine had queued before it comes after, on the view that ends.
+    return fail_process({{"kind", "browser_exited"}}, *view, std::move(reply),
+                        [&] { view->request_window(command, [](const nlohmann::json&) {}); });
   }
   if (op == "new_window") return view->request_window(command, std::move(reply));
   if (op == "download") return view->navigate_to_download(command, std::move(reply));

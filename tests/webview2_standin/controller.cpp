@@ -107,6 +107,7 @@ HRESULT Controller::NotifyParentWindowPositionChanged() {
 HRESULT Controller::Close() {
   check_thread("ICoreWebView2Controller::Close");
   closed_by_host_ = true;
+  ZoomFactorChanged_.clear();
   view_->close();
   return S_OK;
 }
@@ -130,6 +131,29 @@ HRESULT Controller::put_AllowExternalDrop(BOOL allow) {
   return S_OK;
 }
 
+HRESULT Controller::add_ZoomFactorChanged(ICoreWebView2ZoomFactorChangedEventHandler* handler,
+                                          EventRegistrationToken* token) {
+  check_thread("ICoreWebView2Controller::add_ZoomFactorChanged");
+  return closed() ? kClosed : ZoomFactorChanged_.add(handler, token);
+}
+
+HRESULT Controller::remove_ZoomFactorChanged(EventRegistrationToken token) {
+  return ZoomFactorChanged_.remove(token);
+}
+
+Controller* Controller::of(const View& view) {
+  for (Controller* controller : live_controllers()) {
+    if (&controller->view() == &view && !controller->closed()) return controller;
+  }
+  return nullptr;
+}
+
+void Controller::engine_zoom(double zoom) {
+  zoom_ = zoom;
+  ++engine_zooms_;
+  ZoomFactorChanged_.raise(static_cast<ICoreWebView2Controller*>(this), nullptr);
+}
+
 nlohmann::json Controller::state() const {
   return {{"view", view_->state()},
           {"closed", closed()},
@@ -137,6 +161,7 @@ nlohmann::json Controller::state() const {
           {"parent", reinterpret_cast<std::uintptr_t>(parent_)},
           {"bounds", {bounds_.left, bounds_.top, bounds_.right, bounds_.bottom}},
           {"zoom_factor", zoom_},
+          {"engine_zooms", engine_zooms_},
           {"visible", visible_},
           {"visibility_changes", visibility_changes_},
           {"focus_moves", focus_moves_},

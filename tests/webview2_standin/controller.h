@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "counted.h"
+#include "event_source.h"
 #include "unimplemented.h"
 #include "view.h"
 
@@ -32,6 +33,16 @@ class Controller final : public Counted<UnimplementedICoreWebView2Controller4, K
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** view) override;
   HRESULT STDMETHODCALLTYPE get_AllowExternalDrop(BOOL* allow) override;
   HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) override;
+  HRESULT STDMETHODCALLTYPE add_ZoomFactorChanged(
+      ICoreWebView2ZoomFactorChangedEventHandler* handler, EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_ZoomFactorChanged(EventRegistrationToken token) override;
+
+  // The controller of `view`, if it has one still open.
+  static Controller* of(const View& view);
+  // The engine's own change of the zoom, not the host's: "ZoomFactorChanged
+  // runs when the ZoomFactor property of the WebView changes" other than by
+  // the host.
+  void engine_zoom(double zoom);
 
   View& view() const { return *view_.get(); }
   bool closed() const { return view_->closed(); }
@@ -52,6 +63,8 @@ class Controller final : public Counted<UnimplementedICoreWebView2Controller4, K
   nlohmann::json visibility_changes_ = nlohmann::json::array();
   nlohmann::json focus_moves_ = nlohmann::json::array();
   int position_notices_ = 0;
+  int engine_zooms_ = 0;
+  EventSource<ICoreWebView2ZoomFactorChangedEventHandler> ZoomFactorChanged_;
 };
 
 }  // namespace standin

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "controller.h"
 #include "event_args.h"
 #include "fault_args.h"
 #include "text.h"
@@ -166,7 +167,12 @@ void View::next_hop(std::shared_ptr<Attempt> attempt) {
   post_to_ui([self = Ref<View>::hold(this), attempt, args] {
     if (args->cancelled()) {
       attempt->report["cancelled_at"] = attempt->hop;
-      return self->complete(attempt, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
+      self->complete(attempt, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
+      // As reported of the engine: a cancelled navigation sets the zoom
+      // back to 100 %, and says so.
+      return post_to_ui([self] {
+        if (Controller* controller = Controller::of(*self.get())) controller->engine_zoom(1.0);
+      });
     }
     if (++attempt->hop < attempt->hops.size()) return self->next_hop(attempt);
     self->load_document(attempt);

@@ -4,8 +4,14 @@
 
 namespace shell {
 
-bool popup_may_open(bool user_initiated, bool policy_allows) {
-  return user_initiated && policy_allows;
+NewWindowStep NewWindowRequests::requested(bool user_initiated,
+                                           const std::function<bool()>& policy_allows) const {
+  if (ended_ || !user_initiated) return NewWindowStep::Refuse;
+  return !policy_allows || policy_allows() ? NewWindowStep::Hold : NewWindowStep::Refuse;
+}
+
+NewWindowStep NewWindowRequests::due() const {
+  return ended_ ? NewWindowStep::Refuse : NewWindowStep::Build;
 }
 
 PopupSize popup_size(std::optional<PopupSize> requested, PopupSize room) {

@@ -3,6 +3,7 @@
 // not ("The Microsoft Edge popup blocker is disabled for WebView").
 #pragma once
 
+#include <functional>
 #include <optional>
 
 namespace shell {
@@ -14,9 +15,30 @@ struct PopupSize {
   friend bool operator==(const PopupSize&, const PopupSize&) = default;
 };
 
-// Only a request the user made (a click, a key) and that the program's
-// new-window policy allows opens a window.
-bool popup_may_open(bool user_initiated, bool policy_allows);
+// What becomes of a page's request for a new window.
+enum class NewWindowStep {
+  Refuse,  // no window: the request is handled with none
+  Hold,    // a window is to be built for it from the loop, outside the engine's event
+  Build,   // its window is built now
+};
+
+// The requests of one set of views, which share a browser process. Only a
+// request the user made (a click, a key) and that the program's new-window
+// policy allows opens a window. The process may end before a request comes
+// (the engine still delivers one it had queued) or while a request is held:
+// either way the page that asked is gone, and a window would be for nobody.
+class NewWindowRequests {
+ public:
+  // `policy_allows` hears only of requests the user made, from a live engine.
+  NewWindowStep requested(bool user_initiated, const std::function<bool()>& policy_allows) const;
+  // The engine's browser process ended under the views.
+  void engine_ended() { ended_ = true; }
+  // A held request's turn has come: Build, or Refuse.
+  NewWindowStep due() const;
+
+ private:
+  bool ended_ = false;
+};
 
 // A browser's pop-up size, for a page that asks for none.
 inline constexpr PopupSize kDefaultPopupSize{800, 600};

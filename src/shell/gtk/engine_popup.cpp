@@ -1,15 +1,13 @@
 #include "shell/gtk/engine_popup.h"
 
 #include "shell/base/callback_boundary.h"
+#include "shell/browsing/popup_rules.h"
 #include "shell/gtk/downloads.h"
 #include "shell/gtk/file_drop_guard.h"
 #include "shell/gtk/site_permission_prompt.h"
 
 namespace shell::gtk {
 namespace {
-
-constexpr int kDefaultWidth = 800;
-constexpr int kDefaultHeight = 600;
 
 void on_popup_ready_to_show(WebKitWebView* /*view*/, GtkWidget* window) {
   at_callback_boundary("a pop-up window", [&] { gtk_widget_show_all(window); });
@@ -27,7 +25,8 @@ GtkWidget* new_engine_popup(WebKitWebView* opener) {
   // GTK owns a top-level window until it is destroyed; the window owns the
   // view, and the handlers go with them.
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_default_size(GTK_WINDOW(window), kDefaultWidth, kDefaultHeight);
+  gtk_window_set_default_size(GTK_WINDOW(window), kDefaultPopupSize.width,
+                              kDefaultPopupSize.height);
   gtk_container_add(GTK_CONTAINER(window), view);
   g_object_bind_property(view, "title", window, "title", G_BINDING_DEFAULT);
   g_signal_connect(view, "ready-to-show", G_CALLBACK(on_popup_ready_to_show), window);

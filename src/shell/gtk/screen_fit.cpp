@@ -7,12 +7,13 @@ namespace shell::gtk {
 ScreenFit::ScreenFit(GtkWindow* window, WebKitWebView* view, PixelSize layout)
     : window_(window),
       view_(view),
-      layout_(layout),
-      x11_work_area_(gtk_window_get_screen(window), [this] { refit(true); }) {
+      fitter_(layout),
+      x11_work_area_(gtk_window_get_screen(window), [this] { refit(Placement::Inside); }) {
   signals_.connect(window_, "configure-event", G_CALLBACK(on_configure), this);
   signals_.connect(gtk_window_get_screen(window_), "monitors-changed",
                    G_CALLBACK(on_monitors_changed), this);
-  refit(false);
+  signals_.connect(view_, "notify::zoom-level", G_CALLBACK(on_zoom_changed), this);
+  refit(Placement::WhenRefitted);
 }
 
 ScreenFit::~ScreenFit() {
@@ -59,45 +60,49 @@ void ScreenFit::hold_size(PixelSize client) {
                                 static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
 }
 
-void ScreenFit::refit(bool place) {
+void ScreenFit::refit(Placement placement) {
   GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(window_));
   GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(window), window);
   if (monitor == nullptr) return;
   follow_monitor(monitor);
   GdkRectangle area{};
   gdk_monitor_get_workarea(monitor, &area);
-  const PixelRect work_area{area.x, area.y, area.width, area.height};
-  const FrameInsets insets = frame_insets(window);
-  // GDK's pixels are logical already: its scale lies beneath them.
-  const WindowFit fit = fit_window(layout_, work_area, insets, 1.0);
-  if (fit != applied_) {
-    applied_ = fit;
-    place = true;
-    webkit_web_view_set_zoom_level(view_, fit.zoom);
-    hold_size(fit.client);
-  }
-  if (!place || !gtk_widget_get_mapped(GTK_WIDGET(window_))) return;
   GdkRectangle frame{};
   gdk_window_get_frame_extents(window, &frame);
-  const PixelRect fitted{frame.x, frame.y, fit.client.width + insets.left + insets.right,
-                         fit.client.height + insets.top + insets.bottom};
-  const PixelPoint placed = place_frame(fitted, work_area);
-  if (placed.x != frame.x || placed.y != frame.y) gtk_window_move(window_, placed.x, placed.y);
+  // GDK's pixels are logical already: its scale lies beneath them.
+  const FitSteps steps = fitter_.refit(
+      {{area.x, area.y, area.width, area.height}, frame_insets(window), 1.0, {frame.x, frame.y}},
+      placement);
+  if (steps.fit_changed) {
+    webkit_web_view_set_zoom_level(view_, steps.fit.zoom);
+    hold_size(steps.fit.client);
+  }
+  // The window manager places a window it has not framed yet.
+  if (steps.moved && gtk_widget_get_mapped(GTK_WIDGET(window_))) {
+    gtk_window_move(window_, steps.frame.x, steps.frame.y);
+  }
 }
 
 gboolean ScreenFit::on_configure(GtkWidget* /*widget*/, GdkEventConfigure* /*event*/,
                                  ScreenFit* self) {
-  at_callback_boundary("the window's fit", [&] { self->refit(false); });
+  at_callback_boundary("the window's fit", [&] { self->refit(Placement::WhenRefitted); });
   return FALSE;
 }
 
 void ScreenFit::on_work_area_changed(GObject* /*object*/, GParamSpec* /*property*/,
                                      ScreenFit* self) {
-  at_callback_boundary("the window's fit", [&] { self->refit(true); });
+  at_callback_boundary("the window's fit", [&] { self->refit(Placement::Inside); });
 }
 
 void ScreenFit::on_monitors_changed(GdkScreen* /*screen*/, ScreenFit* self) {
-  at_callback_boundary("the window's fit", [&] { self->refit(true); });
+  at_callback_boundary("the window's fit", [&] { self->refit(Placement::Inside); });
+}
+
+void ScreenFit::on_zoom_changed(WebKitWebView* view, GParamSpec* /*property*/, ScreenFit* self) {
+  at_callback_boundary("the window's fit", [&] {
+    const auto back = zoom_to_restore(self->fitter_.zoom(), webkit_web_view_get_zoom_level(view));
+    if (back) webkit_web_view_set_zoom_level(view, *back);
+  });
 }
 
 }  // namespace shell::gtk

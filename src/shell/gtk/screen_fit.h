@@ -1,7 +1,7 @@
 // Keeps a fixed-size window fitted to the work area of the monitor it is on
 // (see shell/screens/window_fit.h): measures the work area and the frame,
-// sizes the view and sets the engine's zoom, and moves the frame inside the
-// work area when the fit changes. Done again when the window reaches another
+// sizes the view and sets the engine's zoom, and keeps the zoom so, and moves
+// the frame inside the work area when the fit changes. Done again when the window reaches another
 // monitor, when the frame's size becomes known, and when a work area or the
 // monitors change. Main thread only.
 //
@@ -16,7 +16,7 @@
 #include "shell/gtk/glib_ptr.h"
 #include "shell/gtk/signal_connections.h"
 #include "shell/gtk/work_area_watch.h"
-#include "shell/screens/window_fit.h"
+#include "shell/screens/window_fitter.h"
 
 namespace shell::gtk {
 
@@ -30,8 +30,7 @@ class ScreenFit {
   ~ScreenFit();
 
  private:
-  // `place` moves the frame inside the work area even when the fit stays.
-  void refit(bool place);
+  void refit(Placement placement);
   void hold_size(PixelSize client);
   void follow_monitor(GdkMonitor* monitor);
   FrameInsets frame_insets(GdkWindow* window) const;
@@ -39,11 +38,12 @@ class ScreenFit {
   static gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, ScreenFit* self);
   static void on_work_area_changed(GObject* object, GParamSpec* property, ScreenFit* self);
   static void on_monitors_changed(GdkScreen* screen, ScreenFit* self);
+  // The engine's zoom is the fit's: put back if anything else changes it.
+  static void on_zoom_changed(WebKitWebView* view, GParamSpec* property, ScreenFit* self);
 
   GtkWindow* window_;
   WebKitWebView* view_;
-  const PixelSize layout_;
-  WindowFit applied_{{}, 0.0};  // none yet
+  WindowFitter fitter_;
   GObjectPtr<GdkMonitor> monitor_;
   gulong work_area_handler_ = 0;
   WorkAreaWatch x11_work_area_;

@@ -1,6 +1,7 @@
 #include "shell/gtk/shell_window.h"
 
 #include "shell/base/callback_boundary.h"
+#include "shell/bridge/navigation_gate.h"
 #include "shell/gtk/downloads.h"
 #include "shell/gtk/engine_popup.h"
 #include "shell/gtk/file_drop_guard.h"
@@ -140,6 +141,7 @@ std::string ShellWindow::title() const {
 }
 
 void ShellWindow::navigate(const std::string& uri) {
+  sent_by_shell_ = uri;
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_.get()), uri.c_str());
 }
 
@@ -151,35 +153,42 @@ void ShellWindow::close() {
   gtk_window_close(GTK_WINDOW(window_.get()));
 }
 
-gboolean ShellWindow::on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
+// Responses take the engine's default; new windows are decided in on_create.
+// The engine does not say which frame navigates: every navigation is taken
+// for the top document's, and the packaged pages' scheme, local to the
+// engine, keeps remote pages from framing them.
+gboolean ShellWindow::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                        WebKitPolicyDecisionType type, ShellWindow* self) {
   return at_callback_boundary("the navigation handler", [&]() -> gboolean {
-    // New windows are decided in on_create; responses take the engine's default.
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !self->spec_.on_navigation) {
-      return FALSE;
-    }
-    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    std::string url = request_uri(action);
-    if (self->spec_.on_navigation(url)) {
-      self->page_loads_.navigation_allowed(std::move(url));
-      webkit_policy_decision_use(decision);
-    } else {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    std::string url = request_uri(webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+    const char* shown = webkit_web_view_get_uri(view);
+    // Taken when it comes: a frame's navigation may come first.
+    const bool sent_by_shell = !url.empty() && url == self->sent_by_shell_;
+    if (sent_by_shell) self->sent_by_shell_.clear();
+    const NavigationRequest request{
+        .url = url, .sent_by_shell = sent_by_shell, .view_address = shown != nullptr ? shown : ""};
+    if (!goes_ahead(decide_navigation(request, self->spec_.on_navigation))) {
       webkit_policy_decision_ignore(decision);
+      return TRUE;
     }
+    self->page_loads_.navigation_allowed(std::move(url));
+    webkit_policy_decision_use(decision);
     return TRUE;
   });
 }
 
 // An allowed window is the engine's own, related to the opener: see engine_popup.h.
+// It is built at once, in the engine's event.
 GtkWidget* ShellWindow::on_create(WebKitWebView* view, WebKitNavigationAction* action,
                                   ShellWindow* self) {
   return at_callback_boundary("the new-window handler", [&]() -> GtkWidget* {
     const NewWindowHandler& policy = self->spec_.on_new_window;
-    if (policy && policy(request_uri(action)) != NewWindowResponse::Allow) {
-      return nullptr;
-    }
-    return new_engine_popup(view);
+    const NewWindowStep step = self->new_windows_.requested(
+        webkit_navigation_action_is_user_gesture(action) != FALSE,
+        [&] { return !policy || policy(request_uri(action)) == NewWindowResponse::Allow; });
+    return step == NewWindowStep::Refuse ? nullptr : new_engine_popup(view);
   });
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/browsing/popup_rules.h"
 #include "shell/gtk/glib_ptr.h"
 #include "shell/gtk/hung_page.h"
 #include "shell/gtk/packaged_page_release.h"
@@ -64,7 +65,10 @@ class ShellWindow final : public NativeWindow {
   ViewKeys keys_;
   HungPage hung_page_;
   std::unique_ptr<ScreenFit> fit_;  // a window of fixed size only
-  SignalConnections signals_;       // last, so it disconnects while the widgets are still held
+  NewWindowRequests new_windows_;
+  // The address the shell last sent the view to, until its navigation starts.
+  std::string sent_by_shell_;
+  SignalConnections signals_;  // last, so it disconnects while the widgets are still held
 };
 
 }  // namespace shell::gtk

@@ -75,4 +75,14 @@ ComPtr<Interface> make_callback(const IID& iid, Body body) {
   return ComPtr<Interface>::adopt(new Handler(iid, typename Handler::Body(std::move(body))));
 }
 
+// Adds `body` as a handler of the event that `source`'s `add` method adds
+// handlers to; the handler lives as long as the source keeps it.
+template <class Handler, class Source, class Body>
+void listen(Source* source,
+            HRESULT (STDMETHODCALLTYPE Source::*add)(Handler*, EventRegistrationToken*),
+            const IID& iid, Body body) {
+  EventRegistrationToken token;
+  (source->*add)(make_callback<Handler>(iid, std::move(body)).get(), &token);
+}
+
 }  // namespace shell::webview2

@@ -150,7 +150,6 @@ void Engine::browser_ended(const void* owner, std::function<Result<void>()> rebu
   rebuilds_.insert_or_assign(owner, std::move(rebuild));
   if (browser_ended_) return;
   browser_ended_ = true;
-  ++generation_;
   if (!browser_ends_.reload_after_end(Clock::now())) {
     given_up_ = true;
     // Off the engine's event: the dialog runs a message loop of its own.

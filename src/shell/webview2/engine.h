@@ -31,9 +31,6 @@ class Engine {
   ~Engine();
 
   ICoreWebView2Environment* environment() const { return environment_.get(); }
-  // Counts the browser process's ends: work queued for a view before one
-  // (a pop-up's build) is for a view that is gone.
-  std::uint64_t generation() const { return generation_; }
   // The names given to every view's downloads.
   DownloadPaths& downloads() { return downloads_; }
 
@@ -67,7 +64,6 @@ class Engine {
   ComPtr<ICoreWebView2Environment5> exit_source_;
   EventRegistrationToken exit_token_{};
   std::map<const void*, std::function<Result<void>()>> rebuilds_;
-  std::uint64_t generation_ = 0;
   // Where the old browser process stands: ended (its views closed), and its
   // folder let go; the two events come in either order.
   bool browser_ended_ = false;

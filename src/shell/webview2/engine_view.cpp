@@ -1,13 +1,10 @@
 #include "shell/webview2/engine_view.h"
 
-#include <algorithm>
-#include <cstdint>
-
 #include "shell/base/origins.h"
-#include "shell/bridge/bridge_endpoint.h"
-#include "shell/browsing/popup_rules.h"
+#include "shell/bridge/navigation_gate.h"
 #include "shell/load/error_page.h"
 #include "shell/os/windows/wide_text.h"
+#include "shell/screens/window_fitter.h"
 #include "shell/webview2/com_object.h"
 #include "shell/webview2/engine_call.h"
 #include "shell/webview2/engine_strings.h"
@@ -141,23 +138,20 @@ Result<void> EngineView::add_scripts(const std::vector<std::string>& sources) {
 }
 
 void EngineView::connect_events() {
+  listen(view_.get(), &ICoreWebView2::add_NavigationStarting,
+         IID_ICoreWebView2NavigationStartingEventHandler,
+         [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+           return on_navigation_starting(args, /*top_level=*/true);
+         });
+  listen(view_.get(), &ICoreWebView2::add_FrameNavigationStarting,
+         IID_ICoreWebView2NavigationStartingEventHandler,
+         [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+           return on_navigation_starting(args, /*top_level=*/false);
+         });
+  listen(controller_.get(), &ICoreWebView2Controller::add_ZoomFactorChanged,
+         IID_ICoreWebView2ZoomFactorChangedEventHandler,
+         [this](ICoreWebView2Controller*, IUnknown*) { return on_zoom_changed(); });
   EventRegistrationToken token;
-  view_->add_NavigationStarting(
-      make_callback<ICoreWebView2NavigationStartingEventHandler>(
-          IID_ICoreWebView2NavigationStartingEventHandler,
-          [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-            return on_navigation_starting(args, /*top_level=*/true);
-          })
-          .get(),
-      &token);
-  view_->add_FrameNavigationStarting(
-      make_callback<ICoreWebView2NavigationStartingEventHandler>(
-          IID_ICoreWebView2NavigationStartingEventHandler,
-          [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-            return on_navigation_starting(args, /*top_level=*/false);
-          })
-          .get(),
-      &token);
   view_->add_ContentLoading(make_callback<ICoreWebView2ContentLoadingEventHandler>(
                                 IID_ICoreWebView2ContentLoadingEventHandler,
                                 [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs* args) {
@@ -173,14 +167,12 @@ void EngineView::connect_events() {
           })
           .get(),
       &token);
-  view_->add_NewWindowRequested(
-      make_callback<ICoreWebView2NewWindowRequestedEventHandler>(
-          IID_ICoreWebView2NewWindowRequestedEventHandler,
-          [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-            return on_new_window(args);
-          })
-          .get(),
-      &token);
+  listen(view_.get(), &ICoreWebView2::add_NewWindowRequested,
+         IID_ICoreWebView2NewWindowRequestedEventHandler,
+         [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+           popups_.requested(args, on_new_window_);
+           return S_OK;
+         });
   view_->add_ProcessFailed(make_callback<ICoreWebView2ProcessFailedEventHandler>(
                                IID_ICoreWebView2ProcessFailedEventHandler,
                                [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
@@ -228,27 +220,27 @@ HRESULT EngineView::on_navigation_starting(ICoreWebView2NavigationStartingEventA
   const std::string url = uri_of(args);
   UINT64 id = 0;
   args->get_NavigationId(&id);
-  // The engine lets any page open or frame a registered scheme's pages; a
-  // packaged page runs with the bridge's origin, so only the packaged pages and
-  // the shell may open one. Refused before the policy, as an engine refusal.
-  const bool sent_by_shell = top_level && url == sent_by_shell_;
+  const NavigationRequest request{.url = url,
+                                  .top_level = top_level,
+                                  .sent_by_shell = top_level && url == sent_by_shell_,
+                                  .view_address = address(),
+                                  .error_page_requested = loads_->error_page_requested()};
   if (top_level) sent_by_shell_.clear();
-  // A page's form can post to the bridge as a navigation, whose request
-  // carries no Origin: no document, frame or window goes there.
-  if (names_the_bridge(url) || !packaged_page_may_load(url, address(), sent_by_shell)) {
+  // A refusal of the shell's own is the engine's too: no page sees it.
+  if (!goes_ahead(decide_navigation(request, on_navigation_))) {
     args->put_Cancel(TRUE);
-    return S_OK;
-  }
-  // The shell's own error page is no navigation of the page's.
-  if (top_level && loads_->is_error_page_start(url)) {
+  } else if (top_level) {
     loads_->navigation_starting(id, url);
-    return S_OK;
   }
-  if (on_navigation_ && !on_navigation_(url)) {
-    args->put_Cancel(TRUE);
-    return S_OK;
-  }
-  if (top_level) loads_->navigation_starting(id, url);
+  return S_OK;
+}
+
+// The fit's zoom is the view's: the engine is reported to reset it to 100 %
+// on a cancelled navigation, and the page would then run off the window.
+HRESULT EngineView::on_zoom_changed() {
+  double reported = zoom_;
+  if (FAILED(controller_->get_ZoomFactor(&reported))) return S_OK;
+  if (const auto back = zoom_to_restore(zoom_, reported)) controller_->put_ZoomFactor(*back);
   return S_OK;
 }
 
@@ -276,48 +268,6 @@ HRESULT EngineView::on_navigation_completed(ICoreWebView2NavigationCompletedEven
     with_status->get_HttpStatusCode(&http_status);
   }
   loads_->navigation_completed(id, succeeded != FALSE, status, http_status);
-  return S_OK;
-}
-
-namespace {
-
-// window.open's width and height, if the page gave them.
-std::optional<PopupSize> requested_size(ICoreWebView2NewWindowRequestedEventArgs* args) {
-  ComPtr<ICoreWebView2WindowFeatures> features;
-  BOOL has_size = FALSE;
-  UINT32 width = 0;
-  UINT32 height = 0;
-  if (FAILED(args->get_WindowFeatures(features.put())) || !features ||
-      FAILED(features->get_HasSize(&has_size)) || !has_size ||
-      FAILED(features->get_Width(&width)) || FAILED(features->get_Height(&height))) {
-    return std::nullopt;
-  }
-  return PopupSize{static_cast<int>(std::min<UINT32>(width, INT32_MAX)),
-                   static_cast<int>(std::min<UINT32>(height, INT32_MAX))};
-}
-
-}  // namespace
-
-// Allowed: a window of the shell's own (popup_window.h), which keeps its
-// opener, sized as the page asks. Refused, and every request without a
-// user's gesture (the core's rule): handled with no window. The page then
-// gets a window object that never loads; the engine has no way to give it
-// null.
-HRESULT EngineView::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
-  LPWSTR raw = nullptr;
-  args->get_Uri(&raw);
-  std::string url = take_engine_string(raw);
-  if (url.empty()) url = "about:blank";
-  BOOL gesture = FALSE;
-  args->get_IsUserInitiated(&gesture);
-  // The policy hears only of requests the user made, as on Linux.
-  const bool policy_allows =
-      gesture && (!on_new_window_ || on_new_window_(url) == NewWindowResponse::Allow);
-  if (!popup_may_open(gesture != FALSE, policy_allows)) {
-    args->put_Handled(TRUE);
-    return S_OK;
-  }
-  popups_.open(args, url, requested_size(args));
   return S_OK;
 }
 
@@ -414,6 +364,7 @@ void EngineView::resize(RECT bounds) {
 }
 
 void EngineView::resize(RECT bounds, double zoom) {
+  zoom_ = zoom;
   if (controller_) controller_->SetBoundsAndZoomFactor(bounds, zoom);
 }
 

@@ -72,9 +72,9 @@ class EngineView final : private LoadView {
   std::string address() const override;
 
   HRESULT on_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args, bool top_level);
+  HRESULT on_zoom_changed();
   HRESULT on_content_loading(ICoreWebView2ContentLoadingEventArgs* args);
   HRESULT on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args);
-  HRESULT on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args);
   HRESULT on_process_failed(ICoreWebView2ProcessFailedEventArgs* args);
   void reload_frames(ICoreWebView2ProcessFailedEventArgs* args);
   HRESULT on_download_starting(ICoreWebView2DownloadStartingEventArgs* args);
@@ -92,6 +92,7 @@ class EngineView final : private LoadView {
   FrameRecovery frames_;
   // The address the shell last sent the view to, until its navigation starts.
   std::string sent_by_shell_;
+  double zoom_ = 1.0;  // the window's fit's, which the view keeps
 };
 
 }  // namespace shell::webview2

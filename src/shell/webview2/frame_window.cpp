@@ -45,7 +45,8 @@ FrameWindow::FrameWindow(const WindowSpec& spec, FrameEvents& events)
       inner_size_(spec.inner_size),
       resizable_(spec.resizable),
       fits_screen_(!spec.resizable && !spec.fullscreen),
-      style_(style_for(spec)) {}
+      style_(style_for(spec)),
+      fitter_({spec.inner_size.width, spec.inner_size.height}) {}
 
 Result<std::unique_ptr<FrameWindow>> FrameWindow::create(const WindowSpec& spec, const Image& icon,
                                                          FrameEvents& events) {
@@ -95,26 +96,22 @@ SIZE FrameWindow::outer_size(UINT dpi) const {
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
-void FrameWindow::fit(HMONITOR monitor, UINT dpi, POINT origin, bool place) {
+void FrameWindow::fit(HMONITOR monitor, UINT dpi, POINT origin, Placement placement) {
   if (dpi == 0) dpi = kDefaultDpi;
   MONITORINFO info{};
   info.cbSize = sizeof(info);
   if (!GetMonitorInfoW(monitor, &info)) return;
   const RECT& work = info.rcWork;
-  const PixelRect work_area{work.left, work.top, work.right - work.left, work.bottom - work.top};
   // What the frame adds around a client area at this DPI.
   RECT insets{0, 0, 0, 0};
   AdjustWindowRectExForDpi(&insets, style_, FALSE, 0, dpi);
-  const FrameInsets frame{-insets.left, -insets.top, insets.right, insets.bottom};
-  fit_ = fit_window({inner_size_.width, inner_size_.height}, work_area, frame,
-                    static_cast<double>(dpi) / kDefaultDpi);
-  PixelRect outer{origin.x, origin.y, fit_.client.width + frame.left + frame.right,
-                  fit_.client.height + frame.top + frame.bottom};
-  if (place) {
-    const PixelPoint placed = place_frame(outer, work_area);
-    outer.x = placed.x;
-    outer.y = placed.y;
-  }
+  const FitSteps steps =
+      fitter_.refit({{work.left, work.top, work.right - work.left, work.bottom - work.top},
+                     {-insets.left, -insets.top, insets.right, insets.bottom},
+                     static_cast<double>(dpi) / kDefaultDpi,
+                     {origin.x, origin.y}},
+                    placement);
+  const PixelRect& outer = steps.frame;
   SetWindowPos(hwnd_, nullptr, outer.x, outer.y, outer.width, outer.height,
                SWP_NOZORDER | SWP_NOACTIVATE);
   // A new zoom at the same size sends no WM_SIZE.
@@ -125,7 +122,7 @@ void FrameWindow::refit() {
   RECT window{};
   GetWindowRect(hwnd_, &window);
   fit(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), GetDpiForWindow(hwnd_),
-      {window.left, window.top}, true);
+      {window.left, window.top}, Placement::Inside);
 }
 
 std::string FrameWindow::title() const {
@@ -211,7 +208,7 @@ LRESULT FrameWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
                      SWP_NOZORDER | SWP_NOACTIVATE);
       } else {
         fit(MonitorFromRect(suggested, MONITOR_DEFAULTTONEAREST), HIWORD(wparam),
-            {suggested->left, suggested->top}, false);
+            {suggested->left, suggested->top}, Placement::Keep);
       }
       apply_icon(HIWORD(wparam));
       return 0;

@@ -11,7 +11,7 @@
 #include "shell/base/result.h"
 #include "shell/formats/image.h"
 #include "shell/runtime/window.h"
-#include "shell/screens/window_fit.h"
+#include "shell/screens/window_fitter.h"
 #include "shell/webview2/native_icon.h"
 
 namespace shell::webview2 {
@@ -52,7 +52,7 @@ class FrameWindow {
   RECT client_rect() const;
   // The view's zoom that keeps the page's layout size in a fitted window; 1
   // where the window has its full size.
-  double zoom() const { return fit_.zoom; }
+  double zoom() const { return fitter_.zoom(); }
   // `icon` has passed check_icon. Its sizes follow the window's DPI.
   void set_icon(const Image& icon);
   const Image& icon() const { return icon_; }
@@ -65,9 +65,9 @@ class FrameWindow {
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   // The outer size that gives the logical client size at `dpi`.
   SIZE outer_size(UINT dpi) const;
-  // A fixed window's size on the work area of `monitor`, at `origin`; moved
-  // inside the work area when `place`. The view hears of it.
-  void fit(HMONITOR monitor, UINT dpi, POINT origin, bool place);
+  // A fixed window's size on the work area of `monitor`, at `origin`, placed
+  // as `placement` says. The view hears of it.
+  void fit(HMONITOR monitor, UINT dpi, POINT origin, Placement placement);
   // Fitted again on the monitor it is on, and placed inside its work area.
   void refit();
   // Both icons built from icon_ for `dpi`.
@@ -79,7 +79,7 @@ class FrameWindow {
   const bool fits_screen_;  // fixed and not full screen: fitted to the work area
   const DWORD style_;
   HWND hwnd_ = nullptr;
-  WindowFit fit_;
+  WindowFitter fitter_;
   Image icon_;  // kept to build the icons again when the DPI changes
   IconPtr big_icon_;
   IconPtr small_icon_;

@@ -49,10 +49,6 @@ PageLoads::~PageLoads() {
   DestroyWindow(hwnd_);
 }
 
-bool PageLoads::is_error_page_start(const std::string& url) const {
-  return tracker_.error_page_requested() && (url == "about:blank" || url.starts_with("data:"));
-}
-
 void PageLoads::navigation_starting(UINT64 id, const std::string& url) {
   download_ = false;
   carry_out(tracker_.started(id, url));

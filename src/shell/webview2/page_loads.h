@@ -47,10 +47,8 @@ class PageLoads {
   PageLoads& operator=(const PageLoads&) = delete;
   ~PageLoads();
 
-  // Whether a top-level navigation to `url` that starts now is the error
-  // page's own, which the navigation policy is not asked about: one was asked
-  // for, and the address is one that a string's document has.
-  bool is_error_page_start(const std::string& url) const;
+  // The shell has asked for its error page, whose load is on its way.
+  bool error_page_requested() const { return tracker_.error_page_requested(); }
 
   // The engine's events for top-level navigations: started (again for each
   // redirect), its content begun, ended.

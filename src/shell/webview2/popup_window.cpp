@@ -38,14 +38,29 @@ PopupSize page_room(HWND opener) {
           logical((work.bottom - work.top) - (frame.bottom - frame.top))};
 }
 
+// window.open's width and height, if the page gave them.
+std::optional<PopupSize> requested_size(ICoreWebView2NewWindowRequestedEventArgs* args) {
+  ComPtr<ICoreWebView2WindowFeatures> features;
+  BOOL has_size = FALSE;
+  UINT32 width = 0;
+  UINT32 height = 0;
+  if (FAILED(args->get_WindowFeatures(features.put())) || !features ||
+      FAILED(features->get_HasSize(&has_size)) || !has_size ||
+      FAILED(features->get_Width(&width)) || FAILED(features->get_Height(&height))) {
+    return std::nullopt;
+  }
+  return PopupSize{static_cast<int>(std::min<UINT32>(width, INT32_MAX)),
+                   static_cast<int>(std::min<UINT32>(height, INT32_MAX))};
+}
+
 }  // namespace
 
 class PopupWindows::Popup final : private FrameEvents {
  public:
   static Result<std::unique_ptr<Popup>> create(PopupWindows& set, const std::string& url,
-                                               std::optional<PopupSize> requested) {
+                                               ICoreWebView2NewWindowRequestedEventArgs* args) {
     std::unique_ptr<Popup> popup(new Popup);
-    const PopupSize size = popup_size(requested, page_room(set.opener_frame_.hwnd()));
+    const PopupSize size = popup_size(requested_size(args), page_room(set.opener_frame_.hwnd()));
     auto frame = FrameWindow::create(frame_spec(url, size), set.opener_frame_.icon(), *popup);
     if (!frame) return frame.error();
     popup->frame_ = std::move(frame).value();
@@ -130,8 +145,27 @@ PopupWindows::PopupWindows(Engine& engine, const WindowSpec& spec, const Resourc
 
 PopupWindows::~PopupWindows() = default;
 
-void PopupWindows::open(ICoreWebView2NewWindowRequestedEventArgs* args, const std::string& url,
-                        std::optional<PopupSize> requested) {
+// Refused, and every request without a user's gesture: handled with no
+// window. The page then gets a window object that never loads; the engine
+// has no way to give it null.
+void PopupWindows::requested(ICoreWebView2NewWindowRequestedEventArgs* args,
+                             const NewWindowHandler& policy) {
+  LPWSTR raw = nullptr;
+  args->get_Uri(&raw);
+  std::string url = take_engine_string(raw);
+  if (url.empty()) url = "about:blank";
+  BOOL gesture = FALSE;
+  args->get_IsUserInitiated(&gesture);
+  const NewWindowStep step = requests_.requested(
+      gesture != FALSE, [&] { return !policy || policy(url) == NewWindowResponse::Allow; });
+  if (step == NewWindowStep::Refuse) {
+    args->put_Handled(TRUE);
+    return;
+  }
+  hold(args, url);
+}
+
+void PopupWindows::hold(ICoreWebView2NewWindowRequestedEventArgs* args, const std::string& url) {
   ComPtr<ICoreWebView2Deferral> deferral;
   if (FAILED(args->GetDeferral(deferral.put())) || !deferral) {
     // Without a deferral the request cannot wait for the window: no pop-up
@@ -140,13 +174,11 @@ void PopupWindows::open(ICoreWebView2NewWindowRequestedEventArgs* args, const st
     return;
   }
   tasks_->post([this, request = ComPtr<ICoreWebView2NewWindowRequestedEventArgs>::hold(args),
-                deferral, url, requested, generation = engine_.generation()] {
-    // The browser process ended since: the page that asked is gone with its
-    // view, and a window built now would be for nobody.
-    if (generation != engine_.generation()) {
-      request->put_Handled(TRUE);
+                deferral, url] {
+    if (requests_.due() == NewWindowStep::Build) {
+      build(request.get(), url);
     } else {
-      build(request.get(), url, requested);
+      request->put_Handled(TRUE);
     }
     deferral->Complete();
   });
@@ -156,11 +188,10 @@ void PopupWindows::open(ICoreWebView2NewWindowRequestedEventArgs* args, const st
 // setting NewWindow": the view has its settings, scripts and handlers when it
 // is handed over. A window that cannot be built leaves the page a window
 // object that never loads.
-void PopupWindows::build(ICoreWebView2NewWindowRequestedEventArgs* args, const std::string& url,
-                         std::optional<PopupSize> requested) {
+void PopupWindows::build(ICoreWebView2NewWindowRequestedEventArgs* args, const std::string& url) {
   std::erase_if(windows_, [](const std::unique_ptr<Popup>& popup) { return popup->closed(); });
   args->put_Handled(TRUE);
-  auto popup = Popup::create(*this, url, requested);
+  auto popup = Popup::create(*this, url, args);
   if (!popup) return;
   if (popup.value()->view()->open_as(args)) windows_.push_back(std::move(popup).value());
 }

@@ -36,25 +36,27 @@ class PopupWindows {
   PopupWindows& operator=(const PopupWindows&) = delete;
   ~PopupWindows();
 
-  // A request the policies allowed, from any view of the set's shell
-  // window, whose page asked for a page area of `requested`. The engine
-  // holds the page's request (a deferral) while the window is built from
-  // the loop, outside the engine's event.
-  void open(ICoreWebView2NewWindowRequestedEventArgs* args, const std::string& url,
-            std::optional<PopupSize> requested);
+  // A page's request for a new window, from any view of the set's shell
+  // window. One the core's rules allow gets a window, sized as its page
+  // asks; the engine holds the page's request (a deferral) while the window
+  // is built from the loop, outside the engine's event.
+  void requested(ICoreWebView2NewWindowRequestedEventArgs* args, const NewWindowHandler& policy);
+  // The browser process ended under the set's views.
+  void engine_ended() { requests_.engine_ended(); }
 
  private:
   class Popup;
 
   PopupWindows(Engine& engine, const WindowSpec& spec, const ResourceServices& services,
                const FrameWindow& opener_frame, std::unique_ptr<TaskWindow> tasks);
-  void build(ICoreWebView2NewWindowRequestedEventArgs* args, const std::string& url,
-             std::optional<PopupSize> requested);
+  void hold(ICoreWebView2NewWindowRequestedEventArgs* args, const std::string& url);
+  void build(ICoreWebView2NewWindowRequestedEventArgs* args, const std::string& url);
 
   Engine& engine_;
   const WindowSpec spec_;
   const ResourceServices services_;
   const FrameWindow& opener_frame_;
+  NewWindowRequests requests_;
   std::vector<std::unique_ptr<Popup>> windows_;
   // Last, so that a build still queued is dropped before the windows go.
   std::unique_ptr<TaskWindow> tasks_;

@@ -43,6 +43,7 @@ Result<void> ShellWindow::attach_view(const std::string& url) {
 
 // The pop-ups go with the views of the ended process.
 void ShellWindow::view_lost(const std::string& address) {
+  popups_->engine_ended();
   const std::string url = address.empty() ? start_url_ : address;
   engine_->browser_ended(this, [this, url] { return attach_view(url); });
 }
