@@ -62,8 +62,16 @@ class FaultSession(glue.GlueTestCase):
 
 
 class DownloadTest(FaultSession):
+    # The engine may end the download's navigation, aborted, before or after
+    # it tells of the download: the test runs in each order.
     @gap
     def test_gap_download_keeps_the_site_and_is_saved_under_a_clean_new_name(self):
+        self.check_download("download_first")
+
+    def test_download_told_after_its_aborted_navigation_keeps_the_site(self):
+        self.check_download("failure_first")
+
+    def check_download(self, order):
         site = SITE + "download-from"
         self.go_to(site)
         link = SITE + "files/report"
@@ -75,7 +83,8 @@ class DownloadTest(FaultSession):
             taken.write(b"the user's own file")
         self.addCleanup(os.remove, existing)
         before = len(self.session.navigations())
-        report = self.stand_in.call("download", uri=link, suggested=suggested, content="PDF")
+        report = self.stand_in.call("download", uri=link, suggested=suggested, content="PDF",
+                                    order=order)
         download = report["download"]
         saved = ntpath.basename(download["result_file_path"])
         self.addCleanup(lambda: os.path.exists(os.path.join(downloads_folder(), saved))
@@ -135,6 +144,13 @@ class HangTest(FaultSession):
         self.go_to(SITE + "after-the-hang")
         self.expect_within(lambda: not glue.PREFIX.probe_buttons(TITLE, RELOAD)["found"], 30,
                            "the question gone")
+
+    def test_question_goes_when_the_reports_stop(self):
+        # The engine reports nothing when the page answers again; its silence does.
+        self.hang_until_asked()
+        self.stand_in.call("unhang")
+        self.expect_within(lambda: not glue.PREFIX.probe_buttons(TITLE, RELOAD)["found"], 30,
+                           "the question gone once the reports stopped")
 
     @gap
     def test_gap_hung_page_waited_for_is_not_asked_about_again_at_once(self):

@@ -40,12 +40,15 @@ TEST(LoadRecovery, OnlyAnUnreachableHostIsTriedAgainByItself) {
     LoadFailureKind kind;
     bool page;
     bool retried;
+    LoadFailureKind shown;
   };
   const Case cases[] = {
-      {LoadFailureKind::Cancelled, false, false},
-      {LoadFailureKind::Unreachable, true, true},
-      {LoadFailureKind::Insecure, true, false},
-      {LoadFailureKind::Failed, true, false},
+      {LoadFailureKind::Cancelled, false, false, LoadFailureKind::Cancelled},
+      {LoadFailureKind::Unreachable, true, true, LoadFailureKind::Unreachable},
+      // A cut connection that no download explained: the host went away.
+      {LoadFailureKind::Aborted, true, true, LoadFailureKind::Unreachable},
+      {LoadFailureKind::Insecure, true, false, LoadFailureKind::Insecure},
+      {LoadFailureKind::Failed, true, false, LoadFailureKind::Failed},
   };
   for (const Case& c : cases) {
     LoadRecovery recovery;
@@ -53,7 +56,7 @@ TEST(LoadRecovery, OnlyAnUnreachableHostIsTriedAgainByItself) {
     SCOPED_TRACE(static_cast<int>(c.kind));
     ASSERT_EQ(page.has_value(), c.page);
     if (!page) continue;
-    EXPECT_EQ(page->kind, c.kind);
+    EXPECT_EQ(page->kind, c.shown);
     EXPECT_EQ(page->url, kUrl);
     EXPECT_EQ(page->detail, "engine text");
     EXPECT_EQ(page->retry_in.has_value(), c.retried);

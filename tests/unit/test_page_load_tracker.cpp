@@ -33,7 +33,8 @@ struct Event {
     EngineEnded,
     ViewLost,
     NetworkBack,
-    RetryDue
+    TimerDue,
+    DownloadStarted
   };
   Kind kind;
   NavigationId id;
@@ -63,8 +64,11 @@ Event view_lost(std::string view_url) {
 Event network_back() {
   return {Event::Kind::NetworkBack, std::nullopt, ""};
 }
-Event retry_due() {
-  return {Event::Kind::RetryDue, std::nullopt, ""};
+Event timer_due() {
+  return {Event::Kind::TimerDue, std::nullopt, ""};
+}
+Event download_started() {
+  return {Event::Kind::DownloadStarted, std::nullopt, ""};
 }
 
 // The error page's own load, as the engine reports it: `id` is the number the
@@ -79,6 +83,8 @@ const char* kind_name(LoadFailureKind kind) {
       return "cancelled";
     case LoadFailureKind::Unreachable:
       return "unreachable";
+    case LoadFailureKind::Aborted:
+      return "aborted";
     case LoadFailureKind::Insecure:
       return "insecure";
     case LoadFailureKind::Failed:
@@ -99,13 +105,13 @@ void write_steps(const LoadSteps& steps, std::vector<std::string>& out) {
     const bool start = report.stage == shell::PageLoadEvent::Stage::Started;
     out.push_back((start ? "started " : "finished ") + report.url);
   }
-  if (steps.cancel_retry) out.push_back("cancel retry");
+  if (steps.cancel_timer) out.push_back("cancel timer");
   if (steps.error_page) {
     const shell::ErrorPage& page = steps.error_page->page;
     out.push_back(std::string("error page ") + kind_name(page.kind) + " " + page.url + " retry " +
                   (page.retry_in ? ms(*page.retry_in) : "never"));
   }
-  if (steps.arm_retry) out.push_back("arm retry " + ms(*steps.arm_retry));
+  if (steps.arm_timer) out.push_back("arm timer " + ms(*steps.arm_timer));
   if (steps.load) out.push_back("load " + *steps.load);
 }
 
@@ -135,8 +141,11 @@ std::vector<std::string> run(PageLoadTracker& tracker, const std::vector<Event>&
       case Event::Kind::NetworkBack:
         write_steps(tracker.network_back(), out);
         break;
-      case Event::Kind::RetryDue:
-        write_steps(tracker.retry_due(), out);
+      case Event::Kind::TimerDue:
+        write_steps(tracker.timer_due(), out);
+        break;
+      case Event::Kind::DownloadStarted:
+        write_steps(tracker.download_started(), out);
         break;
     }
   }
@@ -191,7 +200,7 @@ TEST(PageLoadTracker, NumberedNavigationsReportOnePairPerAttempt) {
       {"a failed load: its pair, then the error page, whose own load is not reported",
        joined({{started(1, kStart), failed(1, kUnreachable), finished(1)}, error_page_load(2)}),
        {kStarted, std::string("error page unreachable ") + kStart + " retry 2000ms", kFinished,
-        "arm retry 2000ms"}},
+        "arm timer 2000ms"}},
   });
 }
 
@@ -212,10 +221,10 @@ TEST(PageLoadTracker, UnnumberedLoadsReportOnePairPerAttempt) {
         started(std::nullopt, kBlank), committed(std::nullopt, kBlank), finished(std::nullopt),
         finished(std::nullopt),
         // The error page's commit was not the host answering: the next wait is longer.
-        retry_due(), started(std::nullopt, kStart), failed(std::nullopt, kUnreachable),
+        timer_due(), started(std::nullopt, kStart), failed(std::nullopt, kUnreachable),
         finished(std::nullopt)},
        {kStarted, std::string("error page unreachable ") + kStart + " retry 2000ms", kFinished,
-        "arm retry 2000ms", std::string("load ") + kStart, kStarted,
+        "arm timer 2000ms", std::string("load ") + kStart, kStarted,
         std::string("error page unreachable ") + kStart + " retry 4000ms", kFinished}},
       {"the error page's own load given up for another navigation arms nothing",
        {started(std::nullopt, kStart), failed(std::nullopt, kUnreachable), finished(std::nullopt),
@@ -239,17 +248,17 @@ TEST(PageLoadTracker, RetriesAsTheFailureAllows) {
   const std::string shown_insecure = std::string("error page insecure ") + kStart + " retry never";
   check({
       {"the timer tries the address again",
-       joined({unreachable, {retry_due(), started(3, kStart), committed(3, kStart), finished(3)}}),
-       {kStarted, shown_unreachable, kFinished, "arm retry 2000ms", std::string("load ") + kStart,
+       joined({unreachable, {timer_due(), started(3, kStart), committed(3, kStart), finished(3)}}),
+       {kStarted, shown_unreachable, kFinished, "arm timer 2000ms", std::string("load ") + kStart,
         kStarted, kFinished}},
       {"the network coming back cuts the wait short",
        joined({unreachable, {network_back(), started(3, kStart)}}),
-       {kStarted, shown_unreachable, kFinished, "arm retry 2000ms", "cancel retry",
+       {kStarted, shown_unreachable, kFinished, "arm timer 2000ms", "cancel timer",
         std::string("load ") + kStart, kStarted}},
       {"the network coming back before the error page is up waits for the timer",
        joined({{started(1, kStart), failed(1, kUnreachable), network_back(), finished(1)},
                error_page_load(2)}),
-       {kStarted, shown_unreachable, kFinished, "arm retry 2000ms"}},
+       {kStarted, shown_unreachable, kFinished, "arm timer 2000ms"}},
       {"a bad certificate is never tried again by itself",
        joined({insecure, {network_back()}}),
        {kStarted, shown_insecure, kFinished}},
@@ -263,11 +272,43 @@ TEST(PageLoadTracker, RetriesAsTheFailureAllows) {
        {kStarted, kFinished}},
       {"the retry button's navigation stops the timer",
        joined({unreachable, {started(3, kStart), committed(3, kStart), finished(3)}}),
-       {kStarted, shown_unreachable, kFinished, "arm retry 2000ms", kStarted, "cancel retry",
+       {kStarted, shown_unreachable, kFinished, "arm timer 2000ms", kStarted, "cancel timer",
         kFinished}},
       {"the retry button on an insecure site tries once more",
        joined({insecure, {started(3, kStart), failed(3, LoadFailureKind::Insecure), finished(3)}}),
        {kStarted, shown_insecure, kFinished, kStarted, shown_insecure, kFinished}},
+  });
+}
+
+// A link whose answer is a download: the engine ends its navigation as
+// aborted, and tells of the download before or after that end, or between
+// the failure and the end. In no order does the error page stand in for the
+// page; an aborted navigation that no download explains is an unreachable host.
+TEST(PageLoadTracker, ADownloadsAbortedNavigationIsNoFailureInAnyOrder) {
+  const auto kAborted = LoadFailureKind::Aborted;
+  const std::string wait = "arm timer " + ms(PageLoadTracker::kDownloadWait);
+  const std::string shown_unreachable =
+      std::string("error page unreachable ") + kStart + " retry 2000ms";
+  check({
+      {"the download, then the failure",
+       {started(1, kStart), download_started(), failed(1, kAborted), finished(1)},
+       {kStarted, kFinished}},
+      {"the failure, then the download, then the end",
+       {started(1, kStart), failed(1, kAborted), download_started(), finished(1)},
+       {kStarted, wait, "cancel timer", kFinished}},
+      {"the failure and the end, then the download",
+       {started(1, kStart), failed(1, kAborted), finished(1), download_started()},
+       {kStarted, wait, kFinished, "cancel timer"}},
+      {"no download: the host cut the connection",
+       joined({{started(1, kStart), failed(1, kAborted), finished(1), timer_due()},
+               error_page_load(2)}),
+       {kStarted, wait, kFinished, shown_unreachable, "arm timer 2000ms"}},
+      {"a download hides no other failure",
+       {started(1, kStart), download_started(), failed(1, kUnreachable), finished(1)},
+       {kStarted, shown_unreachable, kFinished}},
+      {"the next navigation takes over from a held failure",
+       {started(1, kStart), failed(1, kAborted), finished(1), started(2, kOther), timer_due()},
+       {kStarted, wait, kFinished, std::string("started ") + kOther, "cancel timer"}},
   });
 }
 
@@ -291,9 +332,9 @@ TEST(PageLoadTracker, WaitsLongerAfterEachFailureUntilTheHostAnswers) {
     EXPECT_FALSE(tracker.error_page_requested());
     tracker.committed(page, kBlank);
     const LoadSteps steps = tracker.finished(page);
-    ASSERT_TRUE(steps.arm_retry.has_value());
-    waits.push_back(ms(*steps.arm_retry));
-    ASSERT_EQ(tracker.retry_due().load, std::optional<std::string>(kStart));
+    ASSERT_TRUE(steps.arm_timer.has_value());
+    waits.push_back(ms(*steps.arm_timer));
+    ASSERT_EQ(tracker.timer_due().load, std::optional<std::string>(kStart));
   };
   for (int i = 0; i < 6; ++i) attempt(false);
   attempt(true);
@@ -306,7 +347,7 @@ TEST(PageLoadTracker, WaitsLongerAfterEachFailureUntilTheHostAnswers) {
 // unless it died a moment ago too, when the error page waits for the user.
 TEST(PageLoadTracker, TheEngineEndingReloadsOnceThenWaitsForTheUser) {
   const std::vector<Event> shown = {started(1, kStart), committed(1, kStart), finished(1)};
-  const std::vector<Event> reloaded = {retry_due(), started(3, kStart), committed(3, kStart),
+  const std::vector<Event> reloaded = {timer_due(), started(3, kStart), committed(3, kStart),
                                        finished(3)};
   const std::string reload_page = std::string("error page ended ") + kStart + " retry 0ms";
   const std::string waiting_page = std::string("error page ended ") + kStart + " retry never";
@@ -319,7 +360,7 @@ TEST(PageLoadTracker, TheEngineEndingReloadsOnceThenWaitsForTheUser) {
                {engine_ended(kStart, 29s)},
                error_page_load(4),
                {network_back()}}),
-       {kStarted, kFinished, reload_page, "arm retry 0ms", std::string("load ") + kStart, kStarted,
+       {kStarted, kFinished, reload_page, "arm timer 0ms", std::string("load ") + kStart, kStarted,
         kFinished, waiting_page}},
       {"a second end 30 s later reloads again",
        joined({shown,
@@ -328,12 +369,12 @@ TEST(PageLoadTracker, TheEngineEndingReloadsOnceThenWaitsForTheUser) {
                reloaded,
                {engine_ended(kStart, 30s)},
                error_page_load(4)}),
-       {kStarted, kFinished, reload_page, "arm retry 0ms", std::string("load ") + kStart, kStarted,
-        kFinished, reload_page, "arm retry 0ms"}},
+       {kStarted, kFinished, reload_page, "arm timer 0ms", std::string("load ") + kStart, kStarted,
+        kFinished, reload_page, "arm timer 0ms"}},
       {"a load under way ends with the process, and its late end is not reported",
        joined({{started(1, kStart), engine_ended(kBlank, 0s), failed(1, kUnreachable), finished(1)},
                error_page_load(2)}),
-       {kStarted, kFinished, reload_page, "arm retry 0ms"}},
+       {kStarted, kFinished, reload_page, "arm timer 0ms"}},
       {"an end under the error page reloads the address it stood for",
        joined({{started(1, kStart), failed(1, LoadFailureKind::Failed), finished(1)},
                error_page_load(2),
@@ -375,12 +416,12 @@ TEST(PageLoadTracker, LostViewIsReplacedAtItsAddress) {
       {"the error page: its address, without its retry",
        joined({failed_load, {view_lost(kBlank)}}),
        {kStarted, std::string("error page unreachable ") + kStart + " retry 2000ms", kFinished,
-        "arm retry 2000ms", "cancel retry", std::string("load ") + kStart}},
+        "arm timer 2000ms", "cancel timer", std::string("load ") + kStart}},
       {"the new view's loads are reported afresh",
        joined({failed_load,
                {view_lost(kBlank), started(1, kStart), committed(1, kStart), finished(1)}}),
        {kStarted, std::string("error page unreachable ") + kStart + " retry 2000ms", kFinished,
-        "arm retry 2000ms", "cancel retry", std::string("load ") + kStart, kStarted, kFinished}},
+        "arm timer 2000ms", "cancel timer", std::string("load ") + kStart, kStarted, kFinished}},
   });
 }
 

@@ -196,11 +196,13 @@ void View::load_document(std::shared_ptr<Attempt> attempt) {
 }
 
 void View::complete(std::shared_ptr<Attempt> attempt, COREWEBVIEW2_WEB_ERROR_STATUS status,
-                    int http_status) {
+                    int http_status, bool raise) {
   attempt->report["error_status"] = static_cast<int>(status);
   attempt->report["success"] = status == COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
-  auto args = make<NavigationCompletedArgs>(attempt->id, status, http_status);
-  NavigationCompleted_.raise(static_cast<ICoreWebView2*>(this), args.get());
+  if (raise) {
+    auto args = make<NavigationCompletedArgs>(attempt->id, status, http_status);
+    NavigationCompleted_.raise(static_cast<ICoreWebView2*>(this), args.get());
+  }
   navigations_.push_back(attempt->report);
   if (attempt->reply) attempt->reply(attempt->report);
 }

@@ -96,7 +96,9 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
                     COREWEBVIEW2_PROCESS_FAILED_REASON reason, int exit_code);
 
   // The engine's reported behaviour (view_faults.cpp).
-  // {"uri", "suggested", "content"}: a link whose answer is a download.
+  // {"uri", "suggested", "content", "order"}: a link whose answer is a
+  // download; "order" "failure_first" ends the navigation before
+  // DownloadStarting, "download_first" (the default) after.
   void navigate_to_download(const nlohmann::json& command, Reply reply);
   // {"interval_ms"}: the page hangs; RENDER_PROCESS_UNRESPONSIVE "every few
   // seconds" until it answers again or the view navigates.
@@ -143,9 +145,11 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   void navigate_frame_to(const std::wstring& uri, DocumentRequest document, Reply reply);
   void next_hop(std::shared_ptr<Attempt> attempt);
   void load_document(std::shared_ptr<Attempt> attempt);
+  // The navigation's end, raised unless it was raised already.
   void complete(std::shared_ptr<Attempt> attempt, COREWEBVIEW2_WEB_ERROR_STATUS status,
-                int http_status = 0);
+                int http_status = 0, bool raise = true);
   void become_download(std::shared_ptr<Attempt> attempt);
+  void start_download(std::shared_ptr<Attempt> attempt, bool then_complete);
   // The answer replaces the page: the document's events, in their order.
   void commit_document(std::shared_ptr<Attempt> attempt, const std::wstring& uri);
   // "A new render process is created automatically and navigated to an error page."

@@ -51,22 +51,35 @@ void View::navigate_to_download(const nlohmann::json& command, Reply reply) {
   attempt->hops.push_back(wide(command["uri"].get<std::string>()));
   attempt->user_initiated = true;
   attempt->download = {{"suggested", command.value("suggested", std::string("file"))},
-                       {"content", command.value("content", std::string())}};
+                       {"content", command.value("content", std::string())},
+                       {"order", command.value("order", std::string("download_first"))}};
   attempt->report = {{"id", attempt->id}, {"cause", "download"}, {"uri", command["uri"]}};
   attempt->reply = std::move(reply);
   next_hop(std::move(attempt));
 }
 
-// The page stays; DownloadStarting, then, as the engine's public fault reports say, the
-// navigation completes as failed: CONNECTION_ABORTED, no HTTP status.
+// The page stays; as the engine's public fault reports say, the navigation
+// completes as failed (CONNECTION_ABORTED, no HTTP status), before or after
+// DownloadStarting: the order is the test's ("order").
 void View::become_download(std::shared_ptr<Attempt> attempt) {
+  if (attempt->download["order"] == "failure_first") {
+    auto completed = make<NavigationCompletedArgs>(
+        attempt->id, COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, 0);
+    NavigationCompleted_.raise(static_cast<ICoreWebView2*>(this), completed.get());
+    post_to_ui([self = Ref<View>::hold(this), attempt] { self->start_download(attempt, false); });
+    return;
+  }
+  start_download(attempt, true);
+}
+
+void View::start_download(std::shared_ptr<Attempt> attempt, bool then_complete) {
   auto operation =
       make<DownloadOperation>(attempt->hops.back(), L"attachment", L"application/octet-stream");
   auto args = make<DownloadStartingArgs>(
       std::move(operation),
       default_download_path(wide(attempt->download["suggested"].get<std::string>())));
   DownloadStarting_.raise(static_cast<ICoreWebView2*>(this), args.get());
-  args->gate()->after([self = Ref<View>::hold(this), attempt, args] {
+  args->gate()->after([self = Ref<View>::hold(this), attempt, args, then_complete] {
     nlohmann::json download = {{"uri", attempt->report["uri"]},
                                {"result_file_path", utf8(args->result_file_path())},
                                {"handled", args->handled()},
@@ -77,7 +90,7 @@ void View::become_download(std::shared_ptr<Attempt> attempt) {
     }
     self->downloads_.push_back(download);
     attempt->report["download"] = download;
-    self->complete(attempt, COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, 0);
+    self->complete(attempt, COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, 0, then_complete);
   });
 }
 

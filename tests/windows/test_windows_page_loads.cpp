@@ -15,8 +15,8 @@
 
 #include "app/embedded.h"
 #include "shell/load/error_page.h"
+#include "shell/webview2/load_failure.h"
 #include "shell/webview2/page_loads.h"
-#include "shell/webview2/web_error_status.h"
 
 namespace shell::webview2 {
 namespace {
@@ -78,11 +78,14 @@ class PageLoadsTest : public ::testing::Test {
   }
 
   // Serves this thread's message loop until the view is sent somewhere.
-  bool wait_for_load() {
+  bool wait_for_load() { return wait_for_asked("load "); }
+  bool wait_for_error_page() { return wait_for_asked("error page "); }
+  // Serves this thread's message loop until the view is asked `what`.
+  bool wait_for_asked(const std::string& what) {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     const auto loaded = [&] {
       for (std::size_t i = seen_; i < view_.asked.size(); ++i) {
-        if (view_.asked[i].starts_with("load ")) return true;
+        if (view_.asked[i].starts_with(what)) return true;
       }
       return false;
     };
@@ -223,7 +226,26 @@ TEST_F(PageLoadsTest, TheRenderProcessEndingReloadsOnceThenWaitsForTheUser) {
   EXPECT_EQ(asked(), std::vector<std::string>{});
 }
 
-TEST(WebErrorStatusTest, SortsEachStatusAsTheLinuxViewSortsItsErrors) {
+// The engine tells of a download before or after its navigation's aborted
+// end: in neither order does the error page take the page's place.
+TEST_F(PageLoadsTest, ADownloadsAbortedNavigationShowsNoErrorPageInEitherOrder) {
+  for (const bool download_first : {true, false}) {
+    SCOPED_TRACE(download_first ? "download first" : "failure first");
+    const UINT64 id = download_first ? 1 : 2;
+    loads_->navigation_starting(id, kStart);
+    if (download_first) loads_->download_started();
+    loads_->navigation_completed(id, false, COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, 0);
+    if (!download_first) loads_->download_started();
+    EXPECT_EQ(asked(), (std::vector<std::string>{kStarted, kFinished}));
+  }
+  // Without a download, the held failure is shown once the timer fires.
+  fail(3, kStart, COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED);
+  EXPECT_EQ(asked(), (std::vector<std::string>{kStarted, kFinished}));
+  ASSERT_TRUE(wait_for_error_page());
+  EXPECT_EQ(asked(), std::vector<std::string>{error_page("unreachable", "2s")});
+}
+
+TEST(LoadFailureTest, SortsEachStatusAsTheLinuxViewSortsItsErrors) {
   struct Case {
     COREWEBVIEW2_WEB_ERROR_STATUS status;
     int http_status;
@@ -236,6 +258,8 @@ TEST(WebErrorStatusTest, SortsEachStatusAsTheLinuxViewSortsItsErrors) {
       {COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT, 0, LoadFailureKind::Unreachable},
       {COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET, 0, LoadFailureKind::Unreachable},
       {COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED, 0, LoadFailureKind::Unreachable},
+      // A host that went away, or a download's navigation: the core tells which.
+      {COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, 0, LoadFailureKind::Aborted},
       {COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID, 0, LoadFailureKind::Insecure},
       {COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED, 0, LoadFailureKind::Insecure},
       {COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_COMMON_NAME_IS_INCORRECT, 0,
@@ -250,11 +274,11 @@ TEST(WebErrorStatusTest, SortsEachStatusAsTheLinuxViewSortsItsErrors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.status));
-    const auto failure = navigation_failure(c.status, c.http_status);
+    const auto failure = load_failure(c.status, c.http_status);
     ASSERT_EQ(failure.has_value(), c.kind.has_value());
     if (failure) {
       EXPECT_EQ(failure->kind, *c.kind);
-      EXPECT_STRNE(failure->detail, "");
+      EXPECT_NE(failure->detail, "");
     }
   }
 }

@@ -11,24 +11,33 @@ namespace {
 
 enum Response { kWait = 1, kReload = 2 };
 
-HangPrompt::Clock::time_point now() {
-  return HangPrompt::Clock::now();
+shell::HungPage::Clock::time_point now() {
+  return shell::HungPage::Clock::now();
 }
 
 }  // namespace
 
 HungPage::HungPage(WebKitWebView* view, GtkWindow* window, const std::string& product_name,
-                   std::function<void()> reload)
-    : view_(view),
-      window_(window),
-      question_(hang_question(product_name)),
-      reload_(std::move(reload)) {
-  signals_.connect(view_, "notify::is-web-process-responsive", G_CALLBACK(on_responsiveness), this);
+                   std::function<void()> restart)
+    : window_(window), question_(hung_page_question(product_name)), restart_(std::move(restart)) {
+  signals_.connect(view, "notify::is-web-process-responsive", G_CALLBACK(on_responsiveness), this);
 }
 
 HungPage::~HungPage() {
   cancel_check();
   take_down();
+}
+
+void HungPage::carry_out(const HungPageSteps& steps) {
+  if (steps.take_down) take_down();
+  if (steps.ask) ask();
+  if (steps.restart) restart_();
+  if (steps.check_at) {
+    const auto delay = std::chrono::ceil<std::chrono::milliseconds>(*steps.check_at - now());
+    cancel_check();
+    check_source_ = g_timeout_add(static_cast<guint>(std::max<std::int64_t>(delay.count(), 0)),
+                                  on_check_due, this);
+  }
 }
 
 void HungPage::ask() {
@@ -62,12 +71,9 @@ void HungPage::cancel_check() {
 
 void HungPage::on_responsiveness(WebKitWebView* view, GParamSpec* /*spec*/, HungPage* self) {
   at_callback_boundary("the hung-page handler", [&] {
-    if (webkit_web_view_get_is_web_process_responsive(view)) {
-      self->cancel_check();
-      if (self->prompt_.responsive()) self->take_down();
-    } else if (self->prompt_.unresponsive(now())) {
-      self->ask();
-    }
+    self->carry_out(webkit_web_view_get_is_web_process_responsive(view)
+                        ? self->page_.responsive()
+                        : self->page_.unresponsive(now()));
   });
 }
 
@@ -75,30 +81,17 @@ void HungPage::on_responsiveness(WebKitWebView* view, GParamSpec* /*spec*/, Hung
 void HungPage::on_answer(GtkDialog* /*dialog*/, gint response, HungPage* self) {
   at_callback_boundary("the hung-page question", [&] {
     self->take_down();
-    const auto answer = response == kReload ? HangPrompt::Answer::Reload : HangPrompt::Answer::Wait;
-    const auto after = self->prompt_.answered(answer, now());
-    if (!after) return;
-    if (after->reload) {
-      self->reload_();
-    } else if (after->check_again_at) {
-      const auto delay =
-          std::chrono::ceil<std::chrono::milliseconds>(*after->check_again_at - now());
-      self->cancel_check();
-      self->check_source_ = g_timeout_add(
-          static_cast<guint>(std::max<std::int64_t>(delay.count(), 0)), on_check_due, self);
-    }
+    const auto answer =
+        response == kReload ? shell::HungPage::Answer::Reload : shell::HungPage::Answer::Wait;
+    self->carry_out(self->page_.answered(answer, now()));
   });
 }
 
 gboolean HungPage::on_check_due(gpointer data) {
   auto* self = static_cast<HungPage*>(data);
   self->check_source_ = 0;
-  at_callback_boundary("the hung-page check", [&] {
-    if (!webkit_web_view_get_is_web_process_responsive(self->view_) &&
-        self->prompt_.unresponsive(now())) {
-      self->ask();
-    }
-  });
+  at_callback_boundary("the hung-page check",
+                       [&] { self->carry_out(self->page_.check_due(now())); });
   return G_SOURCE_REMOVE;
 }
 

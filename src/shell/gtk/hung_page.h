@@ -1,8 +1,7 @@
-// The question to the user when a view's web process stops answering: wait
-// or reload. The core's HangPrompt decides when to ask; this shows it in a
-// dialog modal to the window, takes it down when the page answers again, and
-// asks again after "wait" once the quiet time is over if the page is still
-// hung, since the engine reports a hang only once. Main thread only.
+// A view's hung page on WebKitGTK: the engine's responsiveness fed to the
+// core's HungPage, and its steps carried out in a dialog modal to the window
+// and a timer. The engine reports a hang once and reports the recovery.
+// Main thread only.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -12,21 +11,22 @@
 #include <string>
 
 #include "shell/gtk/signal_connections.h"
-#include "shell/load/hang_prompt.h"
+#include "shell/load/hung_page.h"
 
 namespace shell::gtk {
 
 class HungPage {
  public:
-  // `view` and `window` must outlive this object; `reload` starts the page
-  // afresh in a new web process.
+  // `view` and `window` must outlive this object; `restart` ends the page's
+  // web process and loads the page again in a new one.
   HungPage(WebKitWebView* view, GtkWindow* window, const std::string& product_name,
-           std::function<void()> reload);
+           std::function<void()> restart);
   HungPage(const HungPage&) = delete;
   HungPage& operator=(const HungPage&) = delete;
   ~HungPage();
 
  private:
+  void carry_out(const HungPageSteps& steps);
   void ask();
   void take_down();
   void cancel_check();
@@ -36,11 +36,10 @@ class HungPage {
   static void on_dialog_gone(GtkWidget* dialog, HungPage* self);
   static gboolean on_check_due(gpointer self);
 
-  WebKitWebView* view_;
   GtkWindow* window_;
-  const HangQuestion question_;
-  const std::function<void()> reload_;
-  HangPrompt prompt_;
+  const HungPageQuestion question_;
+  const std::function<void()> restart_;
+  shell::HungPage page_{shell::HungPage::Reports::Changes};
   GtkWidget* dialog_ = nullptr;  // the question while it is up
   guint check_source_ = 0;
   SignalConnections signals_;

@@ -1,7 +1,7 @@
 #include "shell/gtk/page_loads.h"
 
 #include "shell/base/callback_boundary.h"
-#include "shell/gtk/load_error_kind.h"
+#include "shell/gtk/load_failure.h"
 
 namespace shell::gtk {
 namespace {
@@ -37,37 +37,43 @@ PageLoads::PageLoads(WebKitWebView* view, std::optional<std::string> error_templ
 }
 
 PageLoads::~PageLoads() {
-  cancel_retry();
+  cancel_timer();
+}
+
+void PageLoads::report(const PageLoadEvent& event) {
+  if (on_page_load_) on_page_load_(event);
 }
 
 // The error page is put in place from the failure's own signal, as the
 // engine asks, so that the failed address keeps its place in the history.
-void PageLoads::carry_out(const LoadSteps& steps) {
-  if (on_page_load_) {
-    for (const PageLoadEvent& report : steps.reports) on_page_load_(report);
+void PageLoads::show_error_page(const ErrorPageLoad& page) {
+  webkit_web_view_load_alternate_html(view_, page.html.c_str(), page.page.url.c_str(), nullptr);
+}
+
+void PageLoads::arm_timer(std::chrono::milliseconds wait) {
+  cancel_timer();
+  timer_source_ = g_timeout_add(static_cast<guint>(wait.count()), on_timer_due, this);
+}
+
+void PageLoads::cancel_timer() {
+  if (timer_source_ != 0) {
+    g_source_remove(timer_source_);
+    timer_source_ = 0;
   }
-  if (steps.cancel_retry) cancel_retry();
-  if (steps.error_page) {
-    webkit_web_view_load_alternate_html(view_, steps.error_page->html.c_str(),
-                                        steps.error_page->page.url.c_str(), nullptr);
-  }
-  if (steps.arm_retry) {
-    cancel_retry();
-    retry_source_ = g_timeout_add(static_cast<guint>(steps.arm_retry->count()), on_retry_due, this);
-  }
-  if (steps.load) webkit_web_view_load_uri(view_, steps.load->c_str());
+}
+
+void PageLoads::load(const std::string& url) {
+  webkit_web_view_load_uri(view_, url.c_str());
+}
+
+gboolean PageLoads::carry_out_failure(const LoadSteps& steps) {
+  carry_out(steps);
+  return steps.error_page ? TRUE : FALSE;
 }
 
 void PageLoads::restart_page() {
   restarting_ = true;
   webkit_web_view_terminate_web_process(view_);
-}
-
-void PageLoads::cancel_retry() {
-  if (retry_source_ != 0) {
-    g_source_remove(retry_source_);
-    retry_source_ = 0;
-  }
 }
 
 void PageLoads::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, PageLoads* self) {
@@ -92,10 +98,9 @@ void PageLoads::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, Page
 gboolean PageLoads::on_load_failed(WebKitWebView* /*view*/, WebKitLoadEvent /*event*/,
                                    const gchar* /*uri*/, GError* error, PageLoads* self) {
   return at_callback_boundary("the load-failure handler", [&]() -> gboolean {
-    const LoadSteps steps =
-        self->tracker_.failed(std::nullopt, classify_load_error(error), error->message);
-    self->carry_out(steps);
-    return steps.error_page ? TRUE : FALSE;
+    const LoadFailure failure = load_failure(error);
+    return self->carry_out_failure(
+        self->tracker_.failed(std::nullopt, failure.kind, failure.detail));
   });
 }
 
@@ -103,10 +108,8 @@ gboolean PageLoads::on_tls_failed(WebKitWebView* /*view*/, const gchar* /*uri*/,
                                   GTlsCertificate* /*cert*/, GTlsCertificateFlags /*errors*/,
                                   PageLoads* self) {
   return at_callback_boundary("the load-failure handler", [&]() -> gboolean {
-    const LoadSteps steps =
-        self->tracker_.failed(std::nullopt, LoadFailureKind::Insecure, "证书验证失败");
-    self->carry_out(steps);
-    return steps.error_page ? TRUE : FALSE;
+    return self->carry_out_failure(
+        self->tracker_.failed(std::nullopt, LoadFailureKind::Insecure, "证书验证失败"));
   });
 }
 
@@ -130,10 +133,11 @@ void PageLoads::on_network_changed(GNetworkMonitor* /*monitor*/, gboolean availa
   });
 }
 
-gboolean PageLoads::on_retry_due(gpointer self) {
+gboolean PageLoads::on_timer_due(gpointer self) {
   auto* loads = static_cast<PageLoads*>(self);
-  loads->retry_source_ = 0;
-  at_callback_boundary("the retry timer", [&] { loads->carry_out(loads->tracker_.retry_due()); });
+  loads->timer_source_ = 0;
+  at_callback_boundary("the page-load timer",
+                       [&] { loads->carry_out(loads->tracker_.timer_due()); });
   return G_SOURCE_REMOVE;
 }
 

@@ -15,12 +15,13 @@
 #include <string>
 
 #include "shell/gtk/signal_connections.h"
+#include "shell/load/load_step_runner.h"
 #include "shell/load/page_load_tracker.h"
 #include "shell/runtime/window.h"
 
 namespace shell::gtk {
 
-class PageLoads {
+class PageLoads final : private LoadStepRunner {
  public:
   // `view` must outlive this object. Without a page template the engine's
   // own error page stays in place.
@@ -28,7 +29,7 @@ class PageLoads {
             PageLoadHandler on_page_load);
   PageLoads(const PageLoads&) = delete;
   PageLoads& operator=(const PageLoads&) = delete;
-  ~PageLoads();
+  ~PageLoads() override;
 
   // The policy let a navigation to `url` through. When a page starts a
   // navigation itself, the view still reports the old address as the load
@@ -40,8 +41,13 @@ class PageLoads {
   void restart_page();
 
  private:
-  void carry_out(const LoadSteps& steps);
-  void cancel_retry();
+  void report(const PageLoadEvent& event) override;
+  void show_error_page(const ErrorPageLoad& page) override;
+  void arm_timer(std::chrono::milliseconds wait) override;
+  void cancel_timer() override;
+  void load(const std::string& url) override;
+  // A failure's steps; true when the error page stands in for the load.
+  gboolean carry_out_failure(const LoadSteps& steps);
 
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, PageLoads* self);
   static gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent event, const gchar* uri,
@@ -51,14 +57,14 @@ class PageLoads {
   static void on_engine_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                               PageLoads* self);
   static void on_network_changed(GNetworkMonitor* monitor, gboolean available, PageLoads* self);
-  static gboolean on_retry_due(gpointer self);
+  static gboolean on_timer_due(gpointer self);
 
   WebKitWebView* view_;
   const PageLoadHandler on_page_load_;
   std::string navigating_to_;
   bool restarting_ = false;
   PageLoadTracker tracker_;
-  guint retry_source_ = 0;
+  guint timer_source_ = 0;
   SignalConnections signals_;
 };
 

@@ -10,6 +10,7 @@ constexpr std::string_view kMarker = "__VANU_FAILURE__";
 const char* kind_name(LoadFailureKind kind) {
   switch (kind) {
     case LoadFailureKind::Unreachable:
+    case LoadFailureKind::Aborted:
       return "unreachable";
     case LoadFailureKind::Insecure:
       return "insecure";

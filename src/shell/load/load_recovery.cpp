@@ -7,6 +7,8 @@ std::optional<ErrorPage> LoadRecovery::load_failed(LoadFailureKind kind, std::st
   if (kind == LoadFailureKind::Cancelled) {
     return std::nullopt;
   }
+  // Shown once no download explains it (the tracker holds it till then).
+  if (kind == LoadFailureKind::Aborted) kind = LoadFailureKind::Unreachable;
   ErrorPage page{kind, std::move(url), std::move(detail), std::nullopt};
   if (kind == LoadFailureKind::Unreachable) {
     page.retry_in = schedule_.next();

@@ -21,7 +21,7 @@ LoadSteps PageLoadTracker::started(NavigationId id, const std::string& url) {
     steps.reports.push_back(end_report());
   }
   // Another navigation, the user's or a page's, takes over from the error page.
-  stop_retry(steps);
+  stop_timer(steps);
   shown_.reset();
   own_page_ = OwnPage::None;
   attempt_ = Attempt{id, url, std::nullopt};
@@ -48,7 +48,13 @@ LoadSteps PageLoadTracker::failed(NavigationId id, LoadFailureKind kind,
     shown_.reset();
     return steps;
   }
-  if (!attempt_is(id) || !template_) {
+  if (!attempt_is(id) || !template_ || (kind == LoadFailureKind::Aborted && attempt_->download)) {
+    return steps;
+  }
+  if (kind == LoadFailureKind::Aborted) {
+    held_ = HeldFailure{attempt_->url, detail};
+    timer_armed_ = true;
+    steps.arm_timer = kDownloadWait;
     return steps;
   }
   if (const std::optional<ErrorPage> page = recovery_.load_failed(kind, attempt_->url, detail)) {
@@ -71,8 +77,8 @@ LoadSteps PageLoadTracker::finished(NavigationId id) {
   if (own_page_loading(id)) {
     own_page_ = OwnPage::None;
     if (shown_ && shown_->retry_in) {
-      retry_armed_ = true;
-      steps.arm_retry = shown_->retry_in;
+      timer_armed_ = true;
+      steps.arm_timer = shown_->retry_in;
     }
   }
   return steps;
@@ -102,22 +108,41 @@ LoadSteps PageLoadTracker::view_lost(const std::string& view_url) {
     steps.reports.push_back(end_report());
     attempt_.reset();
   }
-  stop_retry(steps);
+  stop_timer(steps);
   shown_.reset();
   own_page_ = OwnPage::None;
   return steps;
 }
 
 LoadSteps PageLoadTracker::network_back() {
-  if (retry_armed_ && shown_ && shown_->kind == LoadFailureKind::Unreachable) {
+  if (timer_armed_ && shown_ && shown_->kind == LoadFailureKind::Unreachable) {
     return retry();
   }
   return {};
 }
 
-LoadSteps PageLoadTracker::retry_due() {
-  retry_armed_ = false;  // the timer fires once
-  return retry();
+LoadSteps PageLoadTracker::download_started() {
+  LoadSteps steps;
+  if (held_) {
+    stop_timer(steps);
+  } else if (attempt_) {
+    attempt_->download = true;
+  }
+  return steps;
+}
+
+LoadSteps PageLoadTracker::timer_due() {
+  timer_armed_ = false;  // the timer fires once
+  if (!held_) return retry();
+  LoadSteps steps;
+  const HeldFailure held = std::move(*held_);
+  held_.reset();
+  // No download came: the host cut the connection.
+  if (const std::optional<ErrorPage> page =
+          recovery_.load_failed(LoadFailureKind::Aborted, held.url, held.detail)) {
+    show(*page, steps);
+  }
+  return steps;
 }
 
 PageLoadEvent PageLoadTracker::end_report() const {
@@ -137,23 +162,24 @@ bool PageLoadTracker::attempt_is(NavigationId id) const {
 }
 
 void PageLoadTracker::show(const ErrorPage& page, LoadSteps& steps) {
-  stop_retry(steps);
+  stop_timer(steps);
   shown_ = page;
   own_page_ = OwnPage::Requested;
   own_page_id_.reset();
   steps.error_page = ErrorPageLoad{page, error_page_html(*template_, page)};
 }
 
-void PageLoadTracker::stop_retry(LoadSteps& steps) {
-  if (retry_armed_) {
-    retry_armed_ = false;
-    steps.cancel_retry = true;
+void PageLoadTracker::stop_timer(LoadSteps& steps) {
+  held_.reset();
+  if (timer_armed_) {
+    timer_armed_ = false;
+    steps.cancel_timer = true;
   }
 }
 
 LoadSteps PageLoadTracker::retry() {
   LoadSteps steps;
-  stop_retry(steps);
+  stop_timer(steps);
   if (shown_) {
     steps.load = shown_->url;
   }

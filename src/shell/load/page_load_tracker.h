@@ -29,20 +29,22 @@ struct ErrorPageLoad {
   std::string html;  // the packaged template filled in for `page`
 };
 
-// What the backend does after an event, in this order.
+// What the backend does after an event, in this order (load_step_runner.h).
 struct LoadSteps {
   std::vector<PageLoadEvent> reports;  // for the window's page-load handler
-  bool cancel_retry = false;           // stop the retry timer
+  bool cancel_timer = false;           // stop the view's one timer
   // Put the error page in the view: it stands for the failed load, so its own
   // loads are to be fed here too.
   std::optional<ErrorPageLoad> error_page;
-  std::optional<std::chrono::milliseconds> arm_retry;  // retry_due() after this long
+  std::optional<std::chrono::milliseconds> arm_timer;  // timer_due() after this long
   std::optional<std::string> load;                     // navigate the view to this address
 };
 
 class PageLoadTracker {
  public:
   using Clock = LoadRecovery::Clock;
+  // How long an aborted failure waits for its download to be told.
+  static constexpr std::chrono::milliseconds kDownloadWait{1000};
 
   // Without an error page template, the engine's own error page stays in
   // place and nothing is tried again by itself.
@@ -55,7 +57,12 @@ class PageLoadTracker {
   // `view_url` now.
   void committed(NavigationId id, const std::string& view_url);
   // The navigation failed before it finished; `detail` is the engine's text.
+  // An aborted one may be a download's, whose engine may tell of the
+  // download before or after the failure: it is held for kDownloadWait.
   LoadSteps failed(NavigationId id, LoadFailureKind kind, const std::string& detail);
+  // The navigation under way, or the one whose aborted failure is held,
+  // became a download: its aborted failure is no failed page load.
+  LoadSteps download_started();
   // The navigation has ended, failed or not.
   LoadSteps finished(NavigationId id);
   // The engine's web process died under the page at `view_url`.
@@ -67,8 +74,8 @@ class PageLoadTracker {
   LoadSteps view_lost(const std::string& view_url);
   // The system reports the network back.
   LoadSteps network_back();
-  // The retry timer has fired.
-  LoadSteps retry_due();
+  // The timer has fired: a retry is due, or a held failure was no download's.
+  LoadSteps timer_due();
 
   // Whether the next navigation to start is the error page's own, which no
   // policy sees and no report shows.
@@ -79,6 +86,12 @@ class PageLoadTracker {
     NavigationId id;
     std::string url;                   // the address it set out for
     std::optional<std::string> shown;  // the address it committed, after its redirects
+    bool download = false;             // its answer became a download
+  };
+  // An aborted failure waiting for a download to explain it.
+  struct HeldFailure {
+    std::string url;
+    std::string detail;
   };
   // Where the error page's own load stands: asked for, and begun.
   enum class OwnPage { None, Requested, Loading };
@@ -91,7 +104,7 @@ class PageLoadTracker {
   bool own_page_loading(NavigationId id) const;
   bool attempt_is(NavigationId id) const;
   void show(const ErrorPage& page, LoadSteps& steps);
-  void stop_retry(LoadSteps& steps);
+  void stop_timer(LoadSteps& steps);
   LoadSteps retry();
 
   std::optional<std::string> template_;
@@ -100,7 +113,8 @@ class PageLoadTracker {
   OwnPage own_page_ = OwnPage::None;
   NavigationId own_page_id_;
   std::optional<ErrorPage> shown_;  // the error page in the view, or on its way
-  bool retry_armed_ = false;
+  std::optional<HeldFailure> held_;
+  bool timer_armed_ = false;
 };
 
 }  // namespace shell

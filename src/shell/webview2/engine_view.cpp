@@ -8,7 +8,7 @@
 #include "shell/webview2/com_object.h"
 #include "shell/webview2/engine_call.h"
 #include "shell/webview2/engine_strings.h"
-#include "shell/webview2/page_hang.h"
+#include "shell/webview2/hung_page.h"
 #include "shell/webview2/popup_window.h"
 
 namespace shell::webview2 {
@@ -54,7 +54,7 @@ Result<std::unique_ptr<EngineView>> EngineView::prepare(Engine& engine, HWND par
                                  spec.on_page_load);
   if (!loads) return loads.error();
   view->loads_ = std::move(loads).value();
-  auto hang = PageHang::create(*view, spec.title);
+  auto hang = HungPage::create(*view, spec.title);
   if (!hang) return hang.error();
   view->hang_ = std::move(hang).value();
   if (auto attached = view->attach(parent); !attached) return attached.error();

@@ -19,7 +19,7 @@
 
 namespace shell::webview2 {
 
-class PageHang;
+class HungPage;
 class PopupWindows;
 
 class EngineView final : private LoadView {
@@ -88,7 +88,7 @@ class EngineView final : private LoadView {
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> view_;
   std::unique_ptr<PageLoads> loads_;
-  std::unique_ptr<PageHang> hang_;
+  std::unique_ptr<HungPage> hang_;
   FrameRecovery frames_;
   // The address the shell last sent the view to, until its navigation starts.
   std::string sent_by_shell_;

@@ -3,15 +3,15 @@
 #include <utility>
 
 #include "shell/base/callback_boundary.h"
+#include "shell/webview2/load_failure.h"
 #include "shell/webview2/message_window.h"
 #include "shell/webview2/network_watch.h"
-#include "shell/webview2/web_error_status.h"
 
 namespace shell::webview2 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"VanuShellPageLoads";
-constexpr UINT_PTR kRetryTimer = 1;
+constexpr UINT_PTR kTimer = 1;
 constexpr UINT kNetworkBack = WM_APP + 1;
 
 EngineEndReason end_reason(COREWEBVIEW2_PROCESS_FAILED_REASON reason) {
@@ -50,7 +50,6 @@ PageLoads::~PageLoads() {
 }
 
 void PageLoads::navigation_starting(UINT64 id, const std::string& url) {
-  download_ = false;
   carry_out(tracker_.started(id, url));
 }
 
@@ -60,10 +59,8 @@ void PageLoads::content_loading(UINT64 id, bool engine_error_page) {
 
 void PageLoads::navigation_completed(UINT64 id, bool succeeded,
                                      COREWEBVIEW2_WEB_ERROR_STATUS status, int http_status) {
-  // As the engine's public fault reports say: a download's navigation
-  // completes as failed.
-  if (!succeeded && !std::exchange(download_, false)) {
-    if (const auto failure = navigation_failure(status, http_status)) {
+  if (!succeeded) {
+    if (const auto failure = load_failure(status, http_status)) {
       carry_out(tracker_.failed(id, failure->kind, failure->detail));
     }
   }
@@ -92,23 +89,19 @@ void PageLoads::network_back() {
   carry_out(tracker_.network_back());
 }
 
-void PageLoads::carry_out(const LoadSteps& steps) {
-  if (on_page_load_) {
-    for (const PageLoadEvent& report : steps.reports) on_page_load_(report);
-  }
-  if (steps.cancel_retry) cancel_retry();
-  if (steps.error_page) view_.show_html(steps.error_page->html);
-  if (steps.arm_retry) {
-    retry_armed_ =
-        SetTimer(hwnd_, kRetryTimer, static_cast<UINT>(steps.arm_retry->count()), nullptr) != 0;
-  }
-  if (steps.load) view_.navigate(*steps.load);
+void PageLoads::report(const PageLoadEvent& event) {
+  if (on_page_load_) on_page_load_(event);
 }
 
-void PageLoads::cancel_retry() {
-  if (retry_armed_) {
-    KillTimer(hwnd_, kRetryTimer);
-    retry_armed_ = false;
+// Setting the timer again replaces the one set.
+void PageLoads::arm_timer(std::chrono::milliseconds wait) {
+  timer_armed_ = SetTimer(hwnd_, kTimer, static_cast<UINT>(wait.count()), nullptr) != 0;
+}
+
+void PageLoads::cancel_timer() {
+  if (timer_armed_) {
+    KillTimer(hwnd_, kTimer);
+    timer_armed_ = false;
   }
 }
 
@@ -122,8 +115,8 @@ LRESULT CALLBACK PageLoads::procedure(HWND hwnd, UINT message, WPARAM wparam, LP
       loads->network_back();
       return;
     }
-    loads->cancel_retry();  // the timer fires once
-    loads->carry_out(loads->tracker_.retry_due());
+    loads->cancel_timer();  // the timer fires once
+    loads->carry_out(loads->tracker_.timer_due());
   });
   return 0;
 }

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "shell/base/result.h"
+#include "shell/load/load_step_runner.h"
 #include "shell/load/page_load_tracker.h"
 #include "shell/runtime/window.h"
 
@@ -36,7 +37,7 @@ class LoadView {
   virtual std::string address() const = 0;
 };
 
-class PageLoads {
+class PageLoads final : private LoadStepRunner {
  public:
   // Main thread. `view` must outlive the object. Without a page template the
   // engine's own error page stays in place.
@@ -45,7 +46,7 @@ class PageLoads {
                                                    PageLoadHandler on_page_load);
   PageLoads(const PageLoads&) = delete;
   PageLoads& operator=(const PageLoads&) = delete;
-  ~PageLoads();
+  ~PageLoads() override;
 
   // The shell has asked for its error page, whose load is on its way.
   bool error_page_requested() const { return tracker_.error_page_requested(); }
@@ -56,9 +57,9 @@ class PageLoads {
   void content_loading(UINT64 id, bool engine_error_page);
   void navigation_completed(UINT64 id, bool succeeded, COREWEBVIEW2_WEB_ERROR_STATUS status,
                             int http_status);
-  // The navigation under way became a download: its failed end, which the
-  // engine reports as CONNECTION_ABORTED, is no failed page load.
-  void download_started() { download_ = true; }
+  // A navigation became a download: its failed end, which the engine
+  // reports as CONNECTION_ABORTED before or after this, is no failed load.
+  void download_started() { carry_out(tracker_.download_started()); }
   // With the browser process the view is gone: the address that the view
   // replacing it is to show.
   std::optional<std::string> process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind,
@@ -69,16 +70,18 @@ class PageLoads {
  private:
   PageLoads(LoadView& view, std::optional<std::string> error_template,
             PageLoadHandler on_page_load);
-  void carry_out(const LoadSteps& steps);
-  void cancel_retry();
+  void report(const PageLoadEvent& event) override;
+  void show_error_page(const ErrorPageLoad& page) override { view_.show_html(page.html); }
+  void arm_timer(std::chrono::milliseconds wait) override;
+  void cancel_timer() override;
+  void load(const std::string& url) override { view_.navigate(url); }
   static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
   LoadView& view_;
   const PageLoadHandler on_page_load_;
   PageLoadTracker tracker_;
-  HWND hwnd_ = nullptr;  // for the retry timer and the network's word
-  bool retry_armed_ = false;
-  bool download_ = false;  // the navigation under way is a download
+  HWND hwnd_ = nullptr;  // for the timer and the network's word
+  bool timer_armed_ = false;
   std::unique_ptr<NetworkWatch> network_;
 };
 

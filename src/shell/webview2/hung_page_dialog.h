@@ -10,24 +10,24 @@
 #include <memory>
 #include <mutex>
 
-#include "shell/load/hang_prompt.h"
+#include "shell/load/hung_page.h"
 
 namespace shell::webview2 {
 
-class HangDialog {
+class HungPageDialog {
  public:
   // Puts `question` up; the user's answer comes to `reply_to` as `message`,
   // its wparam TRUE for reload. Nothing if no thread could be had.
-  static std::shared_ptr<HangDialog> show(const HangQuestion& question, HWND reply_to,
-                                          UINT message);
-  HangDialog(HWND reply_to, UINT message) : reply_to_(reply_to), message_(message) {}
+  static std::shared_ptr<HungPageDialog> show(const HungPageQuestion& question, HWND reply_to,
+                                              UINT message);
+  HungPageDialog(HWND reply_to, UINT message) : reply_to_(reply_to), message_(message) {}
 
   // Any thread: the question goes, unanswered; nothing comes back.
   void take_down();
 
  private:
   static HRESULT CALLBACK callback(HWND hwnd, UINT notification, WPARAM, LPARAM, LONG_PTR data);
-  void run(const HangQuestion& question);
+  void run(const HungPageQuestion& question);
 
   const HWND reply_to_;
   const UINT message_;

@@ -1,4 +1,4 @@
-#include "shell/gtk/load_error_kind.h"
+#include "shell/gtk/load_failure.h"
 
 #include <gio/gio.h>
 #include <webkit2/webkit2.h>
@@ -39,9 +39,7 @@ bool cancelled(const GError* error) {
          g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
 }
 
-}  // namespace
-
-LoadFailureKind classify_load_error(const GError* error) {
+LoadFailureKind kind_of(const GError* error) {
   if (cancelled(error)) {
     return LoadFailureKind::Cancelled;
   }
@@ -53,6 +51,12 @@ LoadFailureKind classify_load_error(const GError* error) {
     return LoadFailureKind::Insecure;
   }
   return LoadFailureKind::Failed;
+}
+
+}  // namespace
+
+LoadFailure load_failure(const GError* error) {
+  return {kind_of(error), error->message};
 }
 
 }  // namespace shell::gtk

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
-#include "shell/gtk/load_error_kind.h"
+#include "shell/gtk/load_failure.h"
 
 namespace {
 
 using shell::LoadFailureKind;
 
-TEST(LoadErrorKind, SortsTheEnginesErrors) {
+TEST(LoadFailure, SortsTheEnginesErrors) {
   struct Case {
     GQuark domain;
     int code;
@@ -42,9 +42,10 @@ TEST(LoadErrorKind, SortsTheEnginesErrors) {
       {G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, LoadFailureKind::Failed},
   };
   for (const Case& c : cases) {
-    GError* error = g_error_new_literal(c.domain, c.code, "x");
-    EXPECT_EQ(shell::gtk::classify_load_error(error), c.kind)
-        << g_quark_to_string(c.domain) << " " << c.code;
+    GError* error = g_error_new_literal(c.domain, c.code, "the engine's words");
+    const shell::LoadFailure failure = shell::gtk::load_failure(error);
+    EXPECT_EQ(failure.kind, c.kind) << g_quark_to_string(c.domain) << " " << c.code;
+    EXPECT_EQ(failure.detail, "the engine's words");
     g_error_free(error);
   }
 }

@@ -1,4 +1,4 @@
-#include "shell/webview2/web_error_status.h"
+#include "shell/webview2/load_failure.h"
 
 #include <array>
 
@@ -25,7 +25,8 @@ constexpr std::array kStatuses = std::to_array<Sorted>({
     VANU_STATUS(SERVER_UNREACHABLE, Unreachable),
     VANU_STATUS(TIMEOUT, Unreachable),
     VANU_STATUS(ERROR_HTTP_INVALID_SERVER_RESPONSE, Failed),
-    VANU_STATUS(CONNECTION_ABORTED, Unreachable),
+    // Also how the engine ends a navigation that became a download.
+    VANU_STATUS(CONNECTION_ABORTED, Aborted),
     VANU_STATUS(CONNECTION_RESET, Unreachable),
     VANU_STATUS(DISCONNECTED, Unreachable),
     VANU_STATUS(CANNOT_CONNECT, Unreachable),
@@ -43,15 +44,14 @@ constexpr std::array kStatuses = std::to_array<Sorted>({
 
 }  // namespace
 
-std::optional<NavigationFailure> navigation_failure(COREWEBVIEW2_WEB_ERROR_STATUS status,
-                                                    int http_status) {
+std::optional<LoadFailure> load_failure(COREWEBVIEW2_WEB_ERROR_STATUS status, int http_status) {
   if (http_status != 0) {
     return std::nullopt;
   }
   for (const Sorted& sorted : kStatuses) {
-    if (sorted.status == status) return NavigationFailure{sorted.kind, sorted.name};
+    if (sorted.status == status) return LoadFailure{sorted.kind, sorted.name};
   }
-  return NavigationFailure{LoadFailureKind::Failed, "UNKNOWN"};
+  return LoadFailure{LoadFailureKind::Failed, "UNKNOWN"};
 }
 
 }  // namespace shell::webview2

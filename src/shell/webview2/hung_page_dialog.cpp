@@ -1,4 +1,4 @@
-#include "shell/webview2/hang_dialog.h"
+#include "shell/webview2/hung_page_dialog.h"
 
 #include <commctrl.h>
 
@@ -13,14 +13,14 @@ constexpr int kReload = 101;
 
 }  // namespace
 
-std::shared_ptr<HangDialog> HangDialog::show(const HangQuestion& question, HWND reply_to,
-                                             UINT message) {
-  auto dialog = std::make_shared<HangDialog>(reply_to, message);
+std::shared_ptr<HungPageDialog> HungPageDialog::show(const HungPageQuestion& question,
+                                                     HWND reply_to, UINT message) {
+  auto dialog = std::make_shared<HungPageDialog>(reply_to, message);
   if (!spawn_detached([dialog, question] { dialog->run(question); })) return nullptr;
   return dialog;
 }
 
-void HangDialog::run(const HangQuestion& question) {
+void HungPageDialog::run(const HungPageQuestion& question) {
   const std::wstring title = windows::to_wide(question.title).value_or(L"?");
   const std::wstring text = windows::to_wide(question.message).value_or(L"?");
   const std::wstring wait = windows::to_wide(question.wait_label).value_or(L"?");
@@ -48,9 +48,10 @@ void HangDialog::run(const HangQuestion& question) {
   PostMessageW(reply_to_, message_, static_cast<WPARAM>(reload_chosen), 0);
 }
 
-HRESULT CALLBACK HangDialog::callback(HWND hwnd, UINT notification, WPARAM, LPARAM, LONG_PTR data) {
+HRESULT CALLBACK HungPageDialog::callback(HWND hwnd, UINT notification, WPARAM, LPARAM,
+                                          LONG_PTR data) {
   if (notification != TDN_CREATED) return S_OK;
-  auto* self = reinterpret_cast<HangDialog*>(data);
+  auto* self = reinterpret_cast<HungPageDialog*>(data);
   const std::lock_guard lock(self->mutex_);
   self->dialog_ = hwnd;
   // As a message box from a thread of its own does (MB_SETFOREGROUND).
@@ -60,7 +61,7 @@ HRESULT CALLBACK HangDialog::callback(HWND hwnd, UINT notification, WPARAM, LPAR
   return S_OK;
 }
 
-void HangDialog::take_down() {
+void HungPageDialog::take_down() {
   const std::lock_guard lock(mutex_);
   taken_down_ = true;
   if (dialog_ != nullptr) PostMessageW(dialog_, WM_CLOSE, 0, 0);
