@@ -19,7 +19,8 @@ import sys
 # The floors, from the ground up: each room may include itself and these.
 GROUND = {"base"}
 FORMATS = GROUND | {"formats"}
-SERVICES = FORMATS | {"os", "assets", "downloads", "site_permissions", "browsing", "screens"}
+SERVICES = FORMATS | {"os", "assets", "downloads", "site_permissions", "browsing", "screens",
+                      "start_checks"}
 CORE = SERVICES | {"load", "bridge", "runtime"}
 RULES = {
     "base": set(),
@@ -30,6 +31,7 @@ RULES = {
     "site_permissions": GROUND,
     "browsing": GROUND,
     "screens": GROUND,
+    "start_checks": FORMATS,
     "load": FORMATS | {"assets"},
     "bridge": FORMATS | {"assets"},
     "runtime": SERVICES | {"load", "bridge"},
