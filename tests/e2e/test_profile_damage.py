@@ -79,7 +79,8 @@ class GoneBusTest(OneEngineTestCase):
                 address = f"unix:path={gone}/bus"
                 mark = f"bus{number}"
                 self.profile_site.next_mark = mark
-                program = self.start(env={variable: address, **env}, suffix="-" + mark)
+                program = self.start(env={variable: address, **env}, home=self.fresh_home(),
+                                     suffix="-" + mark)
                 harness.wait_until(lambda: self.profile_site.reports(mark, "wrote") or
                                    program.process.poll() is not None, PATIENCE,
                                    "the page to load or the program to end")
