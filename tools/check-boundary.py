@@ -20,7 +20,8 @@ import sys
 GROUND = {"base"}
 FORMATS = GROUND | {"formats"}
 SERVICES = FORMATS | {
-    "os", "assets", "downloads", "site_permissions", "browsing", "screens", "sandbox"
+    "os", "assets", "downloads", "site_permissions", "browsing", "screens", "sandbox",
+    "start_checks"
 }
 CORE = SERVICES | {"load", "bridge", "runtime"}
 RULES = {
@@ -33,6 +34,7 @@ RULES = {
     "browsing": GROUND,
     "screens": GROUND,
     "sandbox": GROUND,
+    "start_checks": FORMATS,
     "load": FORMATS | {"assets"},
     "bridge": FORMATS | {"assets"},
     "runtime": SERVICES | {"load", "bridge"},

@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   libgtk-3-dev libwebkit2gtk-4.1-dev libgstreamer1.0-dev libbrotli-dev libspng-dev
   nlohmann-json3-dev
+  # the start-up check of the engine's SQLite stores in the profile
+  libsqlite3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # fuzz targets: clang with libFuzzer and the sanitizers' runtimes (tools/fuzz.sh)
   clang libclang-rt-14-dev

@@ -5,9 +5,12 @@
 #include "shell/base/callback_boundary.h"
 #include "shell/gtk/engine_renderer.h"
 #include "shell/gtk/engine_sandbox.h"
+#include "shell/gtk/gone_buses.h"
 #include "shell/gtk/icon_pixbuf.h"
 #include "shell/gtk/media_plugins.h"
 #include "shell/gtk/message_dialog.h"
+#include "shell/gtk/profile_folders.h"
+#include "shell/gtk/profile_stores.h"
 #include "shell/gtk/shell_window.h"
 
 namespace shell {
@@ -46,6 +49,7 @@ Result<BackendStart> create_backend(Context context, BackendHost& host) {
   gtk::offer_media_plugins(identity.identifier);
   gtk::choose_engine_renderer();
   gtk::hold_engine_sandbox_switch();
+  gtk::drop_gone_buses(context.debug_log);
   auto sandbox_probe = gtk::SandboxProbe::start();
   // GTK names every window after the program: the Wayland app id and the X11
   // WM_CLASS. Desktops find the desktop entry, and with it the icon, by them.
@@ -68,10 +72,16 @@ Result<BackendStart> create_backend(Context context, BackendHost& host) {
     application.value().hand_over();
     return BackendStart(HandedOver{});
   }
+  const gtk::ProfileFolders folders = gtk::profile_folders(identity.identifier);
+  if (auto made = gtk::make_profile_folders(folders, identity.product_name, context.debug_log);
+      !made) {
+    return made.error();
+  }
   auto lock = lock_profile(identity, application.value().on_session_bus());
   if (!lock) {
     return lock.error();
   }
+  gtk::set_aside_damaged_stores(folders, context.debug_log);
   auto sandbox = gtk::choose_engine_sandbox(std::move(sandbox_probe), identity.product_name,
                                             context.debug_log);
   if (!sandbox) {
