@@ -71,7 +71,9 @@ class DownloadJob {
  private:
   void carry_out(const DownloadSteps& steps) {
     if (steps.row) show(*steps.row);
-    if (steps.make_partial_file) carry_out(tracker_.partial_file(make_file()));
+    if (steps.make_partial_file) {
+      carry_out(tracker_.partial_file(make_file(*steps.make_partial_file)));
+    }
     if (steps.cancel) webkit_download_cancel(download_);
     if (steps.discard_partial_file) file_.reset();
     if (steps.move_into_place) {
@@ -83,8 +85,8 @@ class DownloadJob {
     }
   }
 
-  bool make_file() {
-    auto created = folder_.empty() ? std::nullopt : PartialFile::create(folder_, tracker_.name());
+  bool make_file(const std::string& name) {
+    auto created = folder_.empty() ? std::nullopt : PartialFile::create(folder_, name);
     if (!created) return false;
     file_.emplace(std::move(*created));
     // The partial file is ours, made empty for the download to fill.
