@@ -9,6 +9,7 @@ constexpr std::string_view kFallbackName = "下载";
 constexpr std::size_t kMaxNameBytes = 200;
 // An extension longer than this is not kept whole when a name is shortened.
 constexpr std::size_t kMaxKeptExtension = 16;
+constexpr int kMaxNumbered = 9999;
 
 // Control characters, and the marks that reorder text so that a name shows
 // another extension than the one it has.
@@ -74,11 +75,34 @@ std::string safe_file_name(std::string_view suggested) {
   return name.empty() ? std::string(kFallbackName) : std::string(name);
 }
 
+std::string without_windows_reserved(std::string name) {
+  for (char& c : name) {
+    if (std::string_view("<>:\"|?*").find(c) != std::string_view::npos) c = '_';
+  }
+  return name;
+}
+
 std::string numbered_file_name(const std::string& name, int n) {
   if (n == 0) return name;
   const std::size_t dot = name.find_last_of('.');
   const std::size_t stem_end = dot == std::string::npos || dot == 0 ? name.size() : dot;
   return name.substr(0, stem_end) + " (" + std::to_string(n) + ")" + name.substr(stem_end);
+}
+
+std::optional<std::string> claim_free_name(
+    const std::string& name, const std::function<NameClaim(const std::string&)>& claim) {
+  for (int n = 0; n <= kMaxNumbered; ++n) {
+    std::string candidate = numbered_file_name(name, n);
+    switch (claim(candidate)) {
+      case NameClaim::Claimed:
+        return candidate;
+      case NameClaim::Refused:
+        return std::nullopt;
+      case NameClaim::Taken:
+        break;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace shell

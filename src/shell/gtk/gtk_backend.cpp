@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <cerrno>
+
 #include "shell/base/callback_boundary.h"
 #include "shell/gtk/engine_renderer.h"
 #include "shell/gtk/engine_sandbox.h"
@@ -18,10 +20,14 @@ namespace {
 
 // One engine per profile, also where the session bus cannot tell: the second
 // engine is refused, with a word to the user in the "Error" dialog first.
-Result<gtk::ProfileLock> lock_profile(const Identity& identity, bool on_session_bus) {
+Result<ProfileLock> lock_profile(const Identity& identity, bool on_session_bus) {
   const gtk::GCharPtr folder(
       g_build_filename(g_get_user_data_dir(), identity.identifier.c_str(), nullptr));
-  auto lock = gtk::ProfileLock::take(folder.get());
+  if (g_mkdir_with_parents(folder.get(), 0700) != 0) {
+    return Error{std::string("cannot lock the profile: cannot make ") + folder.get() + ": " +
+                 g_strerror(errno)};
+  }
+  auto lock = ProfileLock::take(folder.get());
   if (!lock) {
     return Error{"cannot lock the profile: " + lock.error().message};
   }
@@ -33,8 +39,7 @@ Result<gtk::ProfileLock> lock_profile(const Identity& identity, bool on_session_
                                       folder.get() + "）。请使用已打开的窗口。",
                            .title = "Error",
                            .kind = MessageDialog::Kind::Error});
-  return Error{"another vanu runs on this profile and holds " +
-               gtk::ProfileLock::path_in(folder.get()) +
+  return Error{"another vanu runs on this profile and holds " + ProfileLock::path_in(folder.get()) +
                (on_session_bus ? ", in another session"
                                : "; without a session bus this start cannot hand over to it")};
 }

@@ -9,9 +9,9 @@
 
 #include "shell/gtk/desktop_application.h"
 #include "shell/gtk/engine_sandbox.h"
-#include "shell/gtk/profile_lock.h"
 #include "shell/gtk/view_labels.h"
 #include "shell/gtk/web_context.h"
+#include "shell/os/profile_lock.h"
 #include "shell/runtime/backend.h"
 
 namespace shell::gtk {

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "shell/base/result.h"
+#include "shell/downloads/given_download_names.h"
 #include "shell/load/engine_end_guard.h"
 #include "shell/webview2/com_ptr.h"
-#include "shell/webview2/download_paths.h"
 #include "shell/webview2/task_window.h"
 
 namespace shell::webview2 {
@@ -32,7 +32,7 @@ class Engine {
 
   ICoreWebView2Environment* environment() const { return environment_.get(); }
   // The names given to every view's downloads.
-  DownloadPaths& downloads() { return downloads_; }
+  GivenDownloadNames& downloads() { return downloads_; }
 
   // The browser process ended under a view of `owner`'s: every view is
   // closed and the environment makes no more. Once, from the loop, for all
@@ -71,7 +71,7 @@ class Engine {
   bool restart_posted_ = false;
   bool given_up_ = false;
   EngineEndGuard browser_ends_;
-  DownloadPaths downloads_;
+  GivenDownloadNames downloads_;
 };
 
 // The text of the shell's dialog for a missing runtime, titled "Error".

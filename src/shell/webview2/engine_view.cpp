@@ -1,5 +1,8 @@
 #include "shell/webview2/engine_view.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "shell/base/origins.h"
 #include "shell/bridge/navigation_gate.h"
 #include "shell/load/error_page.h"
@@ -18,6 +21,13 @@ std::string uri_of(ICoreWebView2NavigationStartingEventArgs* args) {
   LPWSTR uri = nullptr;
   args->get_Uri(&uri);
   return take_engine_string(uri);
+}
+
+// A name that cannot be looked up is no name to give; a folder not there
+// yet, the engine makes.
+bool file_taken(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::u8path(path), error) || error;
 }
 
 }  // namespace
@@ -296,16 +306,20 @@ HRESULT EngineView::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args)
   return S_OK;
 }
 
-// Saved under the Downloads folder with a name of the shell's choosing; the
-// engine's own download UI shows it ("Handled" stays FALSE). Where no name
-// can be chosen, the engine's stays: the user sees the download all the same.
+// Saved in the engine's folder under a name of the shell's choosing that no
+// file has, as "If the path points to an existing file, the file will be
+// overwritten"; the engine makes the file. Its own download UI shows it
+// ("Handled" stays FALSE). Where no name can be chosen, the engine's stays:
+// the user sees the download all the same.
 HRESULT EngineView::on_download_starting(ICoreWebView2DownloadStartingEventArgs* args) {
   LPWSTR raw = nullptr;
   if (SUCCEEDED(args->get_ResultFilePath(&raw)) && raw != nullptr) {
-    const std::wstring engine_path(raw);
+    const auto engine_path = windows::to_utf8(raw);
     CoTaskMemFree(raw);
-    if (const auto path = engine_.downloads().path_for(engine_path)) {
-      args->put_ResultFilePath(path->c_str());
+    const auto path =
+        engine_path ? engine_.downloads().path_for(*engine_path, file_taken) : std::nullopt;
+    if (const auto wide_path = path ? windows::to_wide(*path) : std::nullopt) {
+      args->put_ResultFilePath(wide_path->c_str());
     }
   }
   loads_->download_started();
