@@ -20,13 +20,10 @@ namespace {
 
 // One engine per profile, also where the session bus cannot tell: the second
 // engine is refused, with a word to the user in the "Error" dialog first.
+// The folder is made by then (make_profile_folders).
 Result<ProfileLock> lock_profile(const Identity& identity, bool on_session_bus) {
   const gtk::GCharPtr folder(
       g_build_filename(g_get_user_data_dir(), identity.identifier.c_str(), nullptr));
-  if (g_mkdir_with_parents(folder.get(), 0700) != 0) {
-    return Error{std::string("cannot lock the profile: cannot make ") + folder.get() + ": " +
-                 g_strerror(errno)};
-  }
   auto lock = ProfileLock::take(folder.get());
   if (!lock) {
     return Error{"cannot lock the profile: " + lock.error().message};
