@@ -111,8 +111,7 @@ class PageLoadsTest : public ::testing::Test {
   }
   // The error page's own load, which the view began at show_html.
   void error_page_loads(UINT64 id) {
-    ASSERT_TRUE(loads_->is_error_page_start(kBlank));
-    ASSERT_FALSE(loads_->is_error_page_start(kStart));
+    ASSERT_TRUE(loads_->error_page_requested());
     loads_->navigation_starting(id, kBlank);
     view_.shown = kBlank;
     loads_->content_loading(id, false);
@@ -188,7 +187,7 @@ TEST_F(PageLoadsTest, RedirectsAndLoadsGivenUpReportOnePairPerAttempt) {
   EXPECT_EQ(asked(),
             (std::vector<std::string>{std::string("started ") + kOther,
                                       std::string("finished ") + kOther, kStarted, kFinished}));
-  EXPECT_FALSE(loads_->is_error_page_start(kBlank));
+  EXPECT_FALSE(loads_->error_page_requested());
 }
 
 TEST_F(PageLoadsTest, TheSitesOwnErrorResponseStaysInTheView) {
@@ -197,7 +196,7 @@ TEST_F(PageLoadsTest, TheSitesOwnErrorResponseStaysInTheView) {
   loads_->content_loading(1, false);
   loads_->navigation_completed(1, false, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 404);
   EXPECT_EQ(asked(), (std::vector<std::string>{kStarted, kFinished}));
-  EXPECT_FALSE(loads_->is_error_page_start(kBlank));
+  EXPECT_FALSE(loads_->error_page_requested());
 }
 
 TEST_F(PageLoadsTest, TheRenderProcessEndingReloadsOnceThenWaitsForTheUser) {

@@ -2,6 +2,7 @@
 // that the engine calls back, and completion handlers made from lambdas.
 #pragma once
 
+#include <eventtoken.h>
 #include <unknwn.h>
 
 #include <atomic>
