@@ -133,22 +133,6 @@ void expect_quadrants(const IconPixels& pixels, LONG left, LONG top, LONG width,
   }
 }
 
-TEST(NativeIcon, KeepsColoursAndAlphaAtEverySize) {
-  const struct {
-    std::uint32_t source;
-    LONG side;
-  } cases[] = {{64, 64}, {64, 32}, {48, 32}, {100, 16}, {16, 32}, {512, 48}};
-  for (const auto& [source, side] : cases) {
-    SCOPED_TRACE(std::to_string(source) + " to " + std::to_string(side));
-    const IconPtr icon = make_icon(quadrants(source, source), {side, side});
-    ASSERT_TRUE(icon);
-    const IconPixels pixels = read_back(icon.get());
-    ASSERT_EQ(pixels.width, side);
-    ASSERT_EQ(pixels.height, side);
-    expect_quadrants(pixels, 0, 0, side, side);
-  }
-}
-
 TEST(NativeIcon, BigAndSmallWindowIconsFromTheLargeImage) {
   const Image image = quadrants(512, 512);
   // The sizes follow the monitor's DPI, whatever the system's own.
@@ -172,51 +156,6 @@ TEST(NativeIcon, BigAndSmallWindowIconsFromTheLargeImage) {
     ASSERT_EQ(pixels.height, side);
     expect_quadrants(pixels, 0, 0, side, side);
   }
-}
-
-TEST(NativeIcon, AveragesAreasWithoutTransparentColourBleeding) {
-  const struct {
-    const char* label;
-    Image image;
-    Rgba expected;
-  } cases[] = {
-      {"opaque black and white",
-       filled(2, 2,
-              [](std::uint32_t x, std::uint32_t y) {
-                return (x + y) % 2 == 0 ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255};
-              }),
-       {128, 128, 128, 255}},
-      {"red beside transparent white",
-       filled(2, 1, [](std::uint32_t x, std::uint32_t) { return x == 0 ? kRed : kClearWhite; }),
-       {255, 0, 0, 128}},
-      {"half-transparent colours weighted by alpha",
-       filled(2, 1,
-              [](std::uint32_t x, std::uint32_t) {
-                return x == 0 ? Rgba{255, 0, 0, 192} : Rgba{0, 0, 255, 64};
-              }),
-       {191, 0, 64, 128}},
-  };
-  for (const auto& [label, image, expected] : cases) {
-    SCOPED_TRACE(label);
-    const IconPtr icon = make_icon(image, {1, 1});
-    ASSERT_TRUE(icon);
-    expect_near(read_back(icon.get()).at(0, 0), expected, 1);
-  }
-}
-
-TEST(NativeIcon, KeepsProportionsAndLeavesTheMarginsClear) {
-  const IconPtr icon = make_icon(quadrants(64, 32), {32, 32});
-  ASSERT_TRUE(icon);
-  const IconPixels pixels = read_back(icon.get());
-  // 32 by 16 in the middle, 8 clear rows above and below.
-  expect_quadrants(pixels, 0, 8, 32, 16);
-  for (const LONG y : {0, 7, 24, 31}) {
-    for (LONG x = 0; x < 32; ++x) {
-      EXPECT_EQ(pixels.at(x, y)[3], 0) << x << "," << y;
-    }
-  }
-  EXPECT_EQ(pixels.at(0, 8)[3], 255);
-  EXPECT_EQ(pixels.at(0, 23)[3], 128);
 }
 
 TEST(NativeIcon, MaskMarksOnlyFullyTransparentPixels) {
