@@ -3,55 +3,29 @@
 // kept with clear margins.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
+#include "rgba_images.h"
 #include "shell/formats/image_fit.h"
 
 namespace shell {
 namespace {
 
-using Rgba = std::array<std::uint8_t, 4>;
+using testing::expect_near;
+using testing::filled;
+using testing::kClearWhite;
+using testing::kGreen;
+using testing::kHalfBlue;
+using testing::kRed;
+using testing::quadrants;
+using testing::Rgba;
 
-constexpr Rgba kRed = {255, 0, 0, 255};
-constexpr Rgba kGreen = {0, 255, 0, 255};
-constexpr Rgba kHalfBlue = {0, 0, 255, 128};
-// Transparent, with a colour that must not show anywhere.
-constexpr Rgba kClearWhite = {255, 255, 255, 0};
 constexpr Rgba kClear = {0, 0, 0, 0};
-
-Image filled(std::uint32_t width, std::uint32_t height, const auto& colour_at) {
-  Image image{.rgba = {}, .width = width, .height = height};
-  for (std::uint32_t y = 0; y < height; ++y) {
-    for (std::uint32_t x = 0; x < width; ++x) {
-      const Rgba colour = colour_at(x, y);
-      image.rgba.insert(image.rgba.end(), colour.begin(), colour.end());
-    }
-  }
-  return image;
-}
-
-// Red, green / half-transparent blue, transparent.
-Image quadrants(std::uint32_t width, std::uint32_t height) {
-  return filled(width, height, [&](std::uint32_t x, std::uint32_t y) {
-    const bool right = x >= width / 2;
-    if (y < height / 2) return right ? kGreen : kRed;
-    return right ? kClearWhite : kHalfBlue;
-  });
-}
 
 Rgba pixel(const Image& image, std::uint32_t x, std::uint32_t y) {
   const std::size_t at = (std::size_t{y} * image.width + x) * 4;
   return {image.rgba[at], image.rgba[at + 1], image.rgba[at + 2], image.rgba[at + 3]};
-}
-
-void expect_near(const Rgba& seen, const Rgba& expected, int tolerance) {
-  for (std::size_t c = 0; c < 4; ++c) {
-    EXPECT_LE(std::abs(seen[c] - expected[c]), tolerance)
-        << "channel " << c << ": " << int{seen[c]} << " instead of " << int{expected[c]};
-  }
 }
 
 // The centre of each quadrant of an area of the image, and its colour there.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "rgba_images.h"
 #include "shell/webview2/native_icon.h"
 
 namespace {
@@ -16,35 +17,12 @@ using shell::webview2::make_icon;
 using shell::webview2::window_icon_size;
 using shell::webview2::WindowIconKind;
 
-using Rgba = std::array<std::uint8_t, 4>;
-
-constexpr Rgba kRed = {255, 0, 0, 255};
-constexpr Rgba kGreen = {0, 255, 0, 255};
-constexpr Rgba kHalfBlue = {0, 0, 255, 128};
-// Transparent, with a colour that must not show anywhere.
-constexpr Rgba kClearWhite = {255, 255, 255, 0};
-
-Image filled(std::uint32_t width, std::uint32_t height, const auto& colour_at) {
-  Image image;
-  image.width = width;
-  image.height = height;
-  for (std::uint32_t y = 0; y < height; ++y) {
-    for (std::uint32_t x = 0; x < width; ++x) {
-      const Rgba colour = colour_at(x, y);
-      image.rgba.insert(image.rgba.end(), colour.begin(), colour.end());
-    }
-  }
-  return image;
-}
-
-// Red, green / half-transparent blue, transparent.
-Image quadrants(std::uint32_t width, std::uint32_t height) {
-  return filled(width, height, [&](std::uint32_t x, std::uint32_t y) {
-    const bool right = x >= width / 2;
-    if (y < height / 2) return right ? kGreen : kRed;
-    return right ? kClearWhite : kHalfBlue;
-  });
-}
+using shell::testing::expect_near;
+using shell::testing::kGreen;
+using shell::testing::kHalfBlue;
+using shell::testing::kRed;
+using shell::testing::quadrants;
+using shell::testing::Rgba;
 
 // An icon's pixels as the system keeps them, straight RGBA, top row first.
 struct IconPixels {
@@ -106,13 +84,6 @@ IconPixels read_back(HICON icon) {
   DeleteObject(info.hbmColor);
   DeleteObject(info.hbmMask);
   return pixels;
-}
-
-void expect_near(const Rgba& seen, const Rgba& expected, int tolerance) {
-  for (std::size_t c = 0; c < 4; ++c) {
-    EXPECT_LE(std::abs(seen[c] - expected[c]), tolerance)
-        << "channel " << c << ": " << int{seen[c]} << " instead of " << int{expected[c]};
-  }
 }
 
 // The centre of each quadrant of an area of the icon, and its colour there.
