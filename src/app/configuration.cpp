@@ -31,7 +31,7 @@ shell::AccessGrant PageAccessGrant() {
   return {
       .windows = {"vanu"},
       .local_pages = true,
-      .permissions = {shell::PermissionSet::CoreDefault, shell::PermissionSet::DialogDefault},
+      .operation_sets = {shell::OperationSet::CoreDefault, shell::OperationSet::DialogDefault},
   };
 }
 

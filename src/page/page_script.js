@@ -484,7 +484,8 @@
   }
 
   // The retry's attempt: the theater style that could not be inserted at
-  // start either, then the pending "sb" style, in the order of steps 9 and 11.
+  // start either, then the pending "sb" style, in the order this script adds
+  // them at start (the full-screen repair before the scroll-bar hiding).
   function addPendingStyles() {
     try {
       addTheaterStyle();

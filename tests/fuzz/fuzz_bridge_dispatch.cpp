@@ -81,9 +81,9 @@ class AnsweringBackend : public shell::Backend {
     return shell::Error{"no windows here"};
   }
   void post(std::function<void()>) override {}
-  void show_dialog(const shell::MessageDialog&, std::function<void(bool ok)> answered) override {
+  void show_dialog(const shell::MessageDialog&, shell::DialogAnswer answer) override {
     ++reached_.dialogs;
-    answered(true);
+    answer.give(true);
   }
   void run() override {}
   void quit() override {}

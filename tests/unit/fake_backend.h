@@ -49,9 +49,10 @@ class FakeBackend : public shell::Backend {
     posted_.notify_one();
   }
 
-  void show_dialog(const shell::MessageDialog& /*dialog*/,
-                   std::function<void(bool ok)> answered) override {
-    post([answered = std::move(answered)] { answered(true); });
+  void show_dialog(const shell::MessageDialog& /*dialog*/, shell::DialogAnswer answer) override {
+    post([answer = std::make_shared<shell::DialogAnswer>(std::move(answer))] {
+      answer->give(true);
+    });
   }
 
   void run() override {

@@ -65,7 +65,7 @@ TEST(AccessDecision, OnlyPackagedPagesReachNativeCode) {
 
 TEST(AccessDecision, AnOperationIsGrantedByItsOwnSetOnly) {
   AccessGrant dialogs_only = vanu::PageAccessGrant();
-  dialogs_only.permissions = {PermissionSet::DialogDefault};
+  dialogs_only.operation_sets = {OperationSet::DialogDefault};
   EXPECT_EQ(decide_access(dialogs_only, "shell.dialog.message", {"vanu", true}).route,
             Route::ToShellOperation);
   EXPECT_EQ(decide_access(dialogs_only, "shell.window.title", {"vanu", true}).refusal,
@@ -77,7 +77,7 @@ TEST(AccessDecision, AGrantWithoutLocalPagesOrPermissionsRefusesEverything) {
   nothing.local_pages = false;
   EXPECT_EQ(decide_access(nothing, "log_msg", {"vanu", true}).route, Route::Refused);
   AccessGrant no_sets = vanu::PageAccessGrant();
-  no_sets.permissions.clear();
+  no_sets.operation_sets.clear();
   EXPECT_EQ(decide_access(no_sets, "shell.window.title", {"vanu", true}).route, Route::Refused);
   EXPECT_EQ(decide_access(no_sets, "log_msg", {"vanu", true}).route, Route::ToProgramCommand);
 }

@@ -108,7 +108,7 @@ class EndpointTest : public ::testing::Test {
   std::vector<std::string> failures_;
   std::shared_ptr<CallResponder> kept_;
   BridgeEndpoint endpoint_{
-      AccessGrant{.windows = {"vanu"}, .local_pages = true, .permissions = {}},
+      AccessGrant{.windows = {"vanu"}, .local_pages = true, .operation_sets = {}},
       [this](Call& call) {
         calls_.push_back(call.command);
         if (call.command == "echo") {

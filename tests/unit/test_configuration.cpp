@@ -22,9 +22,9 @@ TEST(Configuration, GrantNamesOnlyTheMainWindowAndLocalPages) {
   const auto grant = PageAccessGrant();
   EXPECT_EQ(grant.windows, std::vector<std::string>{"vanu"});
   EXPECT_TRUE(grant.local_pages);
-  EXPECT_EQ(grant.permissions,
-            (std::vector<shell::PermissionSet>{shell::PermissionSet::CoreDefault,
-                                               shell::PermissionSet::DialogDefault}));
+  EXPECT_EQ(grant.operation_sets,
+            (std::vector<shell::OperationSet>{shell::OperationSet::CoreDefault,
+                                              shell::OperationSet::DialogDefault}));
 }
 
 TEST(Configuration, ContextCarriesPagesAndDefaultIcon) {

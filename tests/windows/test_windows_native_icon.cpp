@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "rgba_images.h"
 #include "shell/webview2/native_icon.h"
 
 namespace {
@@ -16,35 +17,12 @@ using shell::webview2::make_icon;
 using shell::webview2::window_icon_size;
 using shell::webview2::WindowIconKind;
 
-using Rgba = std::array<std::uint8_t, 4>;
-
-constexpr Rgba kRed = {255, 0, 0, 255};
-constexpr Rgba kGreen = {0, 255, 0, 255};
-constexpr Rgba kHalfBlue = {0, 0, 255, 128};
-// Transparent, with a colour that must not show anywhere.
-constexpr Rgba kClearWhite = {255, 255, 255, 0};
-
-Image filled(std::uint32_t width, std::uint32_t height, const auto& colour_at) {
-  Image image;
-  image.width = width;
-  image.height = height;
-  for (std::uint32_t y = 0; y < height; ++y) {
-    for (std::uint32_t x = 0; x < width; ++x) {
-      const Rgba colour = colour_at(x, y);
-      image.rgba.insert(image.rgba.end(), colour.begin(), colour.end());
-    }
-  }
-  return image;
-}
-
-// Red, green / half-transparent blue, transparent.
-Image quadrants(std::uint32_t width, std::uint32_t height) {
-  return filled(width, height, [&](std::uint32_t x, std::uint32_t y) {
-    const bool right = x >= width / 2;
-    if (y < height / 2) return right ? kGreen : kRed;
-    return right ? kClearWhite : kHalfBlue;
-  });
-}
+using shell::testing::expect_near;
+using shell::testing::kGreen;
+using shell::testing::kHalfBlue;
+using shell::testing::kRed;
+using shell::testing::quadrants;
+using shell::testing::Rgba;
 
 // An icon's pixels as the system keeps them, straight RGBA, top row first.
 struct IconPixels {
@@ -108,13 +86,6 @@ IconPixels read_back(HICON icon) {
   return pixels;
 }
 
-void expect_near(const Rgba& seen, const Rgba& expected, int tolerance) {
-  for (std::size_t c = 0; c < 4; ++c) {
-    EXPECT_LE(std::abs(seen[c] - expected[c]), tolerance)
-        << "channel " << c << ": " << int{seen[c]} << " instead of " << int{expected[c]};
-  }
-}
-
 // The centre of each quadrant of an area of the icon, and its colour there.
 void expect_quadrants(const IconPixels& pixels, LONG left, LONG top, LONG width, LONG height) {
   const struct {
@@ -130,22 +101,6 @@ void expect_quadrants(const IconPixels& pixels, LONG left, LONG top, LONG width,
   for (const auto& centre : centres) {
     SCOPED_TRACE("at " + std::to_string(centre.x) + "," + std::to_string(centre.y));
     expect_near(pixels.at(centre.x, centre.y), centre.colour, 0);
-  }
-}
-
-TEST(NativeIcon, KeepsColoursAndAlphaAtEverySize) {
-  const struct {
-    std::uint32_t source;
-    LONG side;
-  } cases[] = {{64, 64}, {64, 32}, {48, 32}, {100, 16}, {16, 32}, {512, 48}};
-  for (const auto& [source, side] : cases) {
-    SCOPED_TRACE(std::to_string(source) + " to " + std::to_string(side));
-    const IconPtr icon = make_icon(quadrants(source, source), {side, side});
-    ASSERT_TRUE(icon);
-    const IconPixels pixels = read_back(icon.get());
-    ASSERT_EQ(pixels.width, side);
-    ASSERT_EQ(pixels.height, side);
-    expect_quadrants(pixels, 0, 0, side, side);
   }
 }
 
@@ -172,51 +127,6 @@ TEST(NativeIcon, BigAndSmallWindowIconsFromTheLargeImage) {
     ASSERT_EQ(pixels.height, side);
     expect_quadrants(pixels, 0, 0, side, side);
   }
-}
-
-TEST(NativeIcon, AveragesAreasWithoutTransparentColourBleeding) {
-  const struct {
-    const char* label;
-    Image image;
-    Rgba expected;
-  } cases[] = {
-      {"opaque black and white",
-       filled(2, 2,
-              [](std::uint32_t x, std::uint32_t y) {
-                return (x + y) % 2 == 0 ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255};
-              }),
-       {128, 128, 128, 255}},
-      {"red beside transparent white",
-       filled(2, 1, [](std::uint32_t x, std::uint32_t) { return x == 0 ? kRed : kClearWhite; }),
-       {255, 0, 0, 128}},
-      {"half-transparent colours weighted by alpha",
-       filled(2, 1,
-              [](std::uint32_t x, std::uint32_t) {
-                return x == 0 ? Rgba{255, 0, 0, 192} : Rgba{0, 0, 255, 64};
-              }),
-       {191, 0, 64, 128}},
-  };
-  for (const auto& [label, image, expected] : cases) {
-    SCOPED_TRACE(label);
-    const IconPtr icon = make_icon(image, {1, 1});
-    ASSERT_TRUE(icon);
-    expect_near(read_back(icon.get()).at(0, 0), expected, 1);
-  }
-}
-
-TEST(NativeIcon, KeepsProportionsAndLeavesTheMarginsClear) {
-  const IconPtr icon = make_icon(quadrants(64, 32), {32, 32});
-  ASSERT_TRUE(icon);
-  const IconPixels pixels = read_back(icon.get());
-  // 32 by 16 in the middle, 8 clear rows above and below.
-  expect_quadrants(pixels, 0, 8, 32, 16);
-  for (const LONG y : {0, 7, 24, 31}) {
-    for (LONG x = 0; x < 32; ++x) {
-      EXPECT_EQ(pixels.at(x, y)[3], 0) << x << "," << y;
-    }
-  }
-  EXPECT_EQ(pixels.at(0, 8)[3], 255);
-  EXPECT_EQ(pixels.at(0, 23)[3], 128);
 }
 
 TEST(NativeIcon, MaskMarksOnlyFullyTransparentPixels) {

@@ -1,5 +1,5 @@
-// Who may call the shell's own operations through the page bridge, and what
-// the application's identity operations answer.
+// The access grant, which says who may call native code through the page
+// bridge, and what the application's identity operations answer.
 #pragma once
 
 #include <string>
@@ -15,15 +15,16 @@ struct Identity {
   std::string identifier;  // reverse-domain; also names the per-user data folders
 };
 
-// The sets in which the shell's operations are granted: the shell's own
-// queries, and its message boxes.
-enum class PermissionSet { CoreDefault, DialogDefault };
+// The sets in which an access grant names the shell's operations: the
+// shell's own queries, and its message boxes.
+enum class OperationSet { CoreDefault, DialogDefault };
 
-// Which pages may call the shell's own operations.
+// The access grant: which pages may call native code, and which of the
+// shell's own operations.
 struct AccessGrant {
-  std::vector<std::string> windows;        // window labels
-  bool local_pages = true;                 // pages served from the packaged assets
-  std::vector<PermissionSet> permissions;  // the sets whose operations they may call
+  std::vector<std::string> windows;          // window labels
+  bool local_pages = true;                   // pages served from the packaged assets
+  std::vector<OperationSet> operation_sets;  // the sets whose operations they may call
 };
 
 }  // namespace shell

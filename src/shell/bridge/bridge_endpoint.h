@@ -1,5 +1,5 @@
 // The page bridge's endpoint, <bridge_base()><command>, as every backend
-// shares it: the preflight, the origin gate, the body cap, the access list,
+// shares it: the preflight, the origin gate, the body cap, the access decision,
 // the routing and the answers. A backend only turns its engine's request into
 // a BridgeRequest and a BridgeSink into its engine's response.
 #pragma once

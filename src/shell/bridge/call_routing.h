@@ -1,4 +1,4 @@
-// The page bridge's routing: a call that the access list let through goes to
+// The page bridge's routing: a call that the access decision let through goes to
 // the program's commands or to one of the shell's operations.
 #pragma once
 

@@ -7,6 +7,7 @@
 namespace shell {
 namespace {
 
+// The refusal's text is the program's own, fixed: it names the grant an ACL.
 AccessDecision refuse(std::string_view command) {
   return {AccessDecision::Route::Refused,
           "Command " + std::string(command) + " not allowed by ACL"};
@@ -29,9 +30,9 @@ AccessDecision decide_access(const AccessGrant& grant, std::string_view command,
   if (std::ranges::find(grant.windows, caller.window_label) == grant.windows.end()) {
     return refuse(command);
   }
-  const auto set = granting_set(command);
+  const auto set = operation_set_of(command);
   if (!set) return {AccessDecision::Route::Refused, not_found(command)};
-  if (std::ranges::find(grant.permissions, *set) == grant.permissions.end()) {
+  if (std::ranges::find(grant.operation_sets, *set) == grant.operation_sets.end()) {
     return refuse(command);
   }
   return {AccessDecision::Route::ToShellOperation, {}};

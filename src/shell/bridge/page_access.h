@@ -1,5 +1,5 @@
-// The page-to-native access list: decides, from facts the engine vouches for,
-// whether a page's call may reach native code.
+// The page-to-native access decision: whether a page's call may reach native
+// code, from the access grant and facts the engine vouches for.
 #pragma once
 
 #include <string>
@@ -26,8 +26,9 @@ struct AccessDecision {
 // belongs to the program's own commands.
 bool is_shell_operation(std::string_view command);
 
-// The program's own commands need no grant but a local page; shell operations
-// also need a granted window, and must exist in a granted set.
+// The program's own commands need a local page and nothing of the grant;
+// shell operations also need a window the grant names, and must be in one
+// of its operation sets.
 AccessDecision decide_access(const AccessGrant& grant, std::string_view command,
                              const Caller& caller);
 

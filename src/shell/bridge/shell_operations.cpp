@@ -103,18 +103,18 @@ bool show_message(const Services& services, const OperationCall& call) {
 
 struct Operation {
   std::string_view name;
-  PermissionSet set;
+  OperationSet set;
   bool (*run)(const Services& services, const OperationCall& call);
 };
 
 // Every operation the shell has, and the set that grants it; a name missing
 // here does not exist, whatever a grant says.
 constexpr std::array kOperations = {
-    Operation{"shell.app.name", PermissionSet::CoreDefault, app_name},
-    Operation{"shell.app.version", PermissionSet::CoreDefault, app_version},
-    Operation{"shell.app.identifier", PermissionSet::CoreDefault, app_identifier},
-    Operation{"shell.window.title", PermissionSet::CoreDefault, window_title},
-    Operation{"shell.dialog.message", PermissionSet::DialogDefault, show_message},
+    Operation{"shell.app.name", OperationSet::CoreDefault, app_name},
+    Operation{"shell.app.version", OperationSet::CoreDefault, app_version},
+    Operation{"shell.app.identifier", OperationSet::CoreDefault, app_identifier},
+    Operation{"shell.window.title", OperationSet::CoreDefault, window_title},
+    Operation{"shell.dialog.message", OperationSet::DialogDefault, show_message},
 };
 
 const Operation* find_operation(std::string_view name) {
@@ -124,7 +124,7 @@ const Operation* find_operation(std::string_view name) {
 
 }  // namespace
 
-std::optional<PermissionSet> granting_set(std::string_view name) {
+std::optional<OperationSet> operation_set_of(std::string_view name) {
   const Operation* operation = find_operation(name);
   if (operation == nullptr) return std::nullopt;
   return operation->set;

@@ -19,7 +19,7 @@ using ShellOperations = std::function<bool(const Call& call)>;
 
 // The set that grants the shell's operation `name`; none when the shell has no
 // such operation.
-std::optional<PermissionSet> granting_set(std::string_view name);
+std::optional<OperationSet> operation_set_of(std::string_view name);
 
 // The title of the shell window labelled so, if there is one.
 using WindowTitle = std::function<std::optional<std::string>(const std::string& label)>;

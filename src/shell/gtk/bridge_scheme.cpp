@@ -9,6 +9,7 @@
 
 #include "shell/base/callback_boundary.h"
 #include "shell/base/origins.h"
+#include "shell/bridge/body_read.h"
 #include "shell/gtk/glib_ptr.h"
 
 namespace shell::gtk {
@@ -16,7 +17,6 @@ namespace {
 
 // `G_MESSAGES_DEBUG=vanu-bridge` shows every request and answer; silent otherwise.
 constexpr char kLogDomain[] = "vanu-bridge";
-constexpr gsize kReadChunk = 64 * 1024;
 constexpr std::size_t kLoggedAnswer = 200;
 
 // Holding the request keeps it valid: an answer that comes after the page went
@@ -24,62 +24,33 @@ constexpr std::size_t kLoggedAnswer = 200;
 // which it ignores.
 using HeldRequest = std::shared_ptr<WebKitURISchemeRequest>;
 
-// A body read a chunk at a time on the main loop.
-class BodyRead {
- public:
-  static void start(GInputStream* body, std::size_t limit, std::function<void(ReadBody)> done) {
-    (new BodyRead(body, limit, std::move(done)))->next();
-  }
+using GotChunk = std::function<void(const BodyChunk&)>;
 
- private:
-  BodyRead(GInputStream* body, std::size_t limit, std::function<void(ReadBody)> done)
-      : stream_(body), limit_(limit), done_(std::move(done)) {}
+void on_body_read(GObject* stream, GAsyncResult* result, gpointer data) {
+  at_callback_boundary("the page bridge", [&] {
+    const std::unique_ptr<GotChunk> got(static_cast<GotChunk*>(data));
+    GError* raw_error = nullptr;
+    const GBytesPtr chunk(
+        g_input_stream_read_bytes_finish(G_INPUT_STREAM(stream), result, &raw_error));
+    const GErrorPtr error(raw_error);
+    if (!chunk) return (*got)({.bytes = {}, .lost = error->message});
+    gsize size = 0;
+    const auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(chunk.get(), &size));
+    (*got)({.bytes = {bytes, size}, .lost = {}});
+  });
+}
 
-  void next() {
-    g_input_stream_read_bytes_async(stream_.get(), kReadChunk, G_PRIORITY_DEFAULT, nullptr,
-                                    on_chunk, this);
-  }
-
-  static void on_chunk(GObject* stream, GAsyncResult* result, gpointer data) {
-    at_callback_boundary("the page bridge", [&] {
-      std::unique_ptr<BodyRead> self(static_cast<BodyRead*>(data));
-      GError* raw_error = nullptr;
-      const GBytesPtr chunk(
-          g_input_stream_read_bytes_finish(G_INPUT_STREAM(stream), result, &raw_error));
-      const GErrorPtr error(raw_error);
-      if (!chunk) {
-        self->done_(ReadBody::failed(error->message));
-        return;
-      }
-      gsize size = 0;
-      const auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(chunk.get(), &size));
-      if (size == 0) {
-        self->done_(ReadBody::read(std::move(self->body_)));
-        return;
-      }
-      if (self->body_.size() + size > self->limit_) {
-        self->done_(ReadBody::too_large());
-        return;
-      }
-      self->body_.insert(self->body_.end(), bytes, bytes + size);
-      self.release()->next();
-    });
-  }
-
-  GObjectPtr<GInputStream> stream_;
-  std::size_t limit_;
-  std::function<void(ReadBody)> done_;
-  std::vector<std::uint8_t> body_;
-};
-
+// The body is read on the main loop, a chunk at a time.
 BodyReader body_reader(HeldRequest request) {
   return [request](std::size_t limit, std::function<void(ReadBody)> done) {
-    GInputStream* body = webkit_uri_scheme_request_get_http_body(request.get());
-    if (body == nullptr) {
-      done(ReadBody::missing());
-      return;
-    }
-    BodyRead::start(body, limit, std::move(done));  // takes the stream
+    GObjectPtr<GInputStream> owned(webkit_uri_scheme_request_get_http_body(request.get()));
+    if (!owned) return done(ReadBody::missing());
+    const std::shared_ptr<GInputStream> body(std::move(owned));
+    const auto read_some = [body](std::size_t most, GotChunk got) {
+      g_input_stream_read_bytes_async(body.get(), most, G_PRIORITY_DEFAULT, nullptr, on_body_read,
+                                      new GotChunk(std::move(got)));
+    };
+    read_capped_body(read_some, limit, std::move(done));
   };
 }
 

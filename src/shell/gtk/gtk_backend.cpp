@@ -141,8 +141,8 @@ void GtkBackend::post(Task task) {
   g_source_unref(source);
 }
 
-void GtkBackend::show_dialog(const MessageDialog& dialog, std::function<void(bool ok)> answered) {
-  open_message_dialog(dialog, std::move(answered));
+void GtkBackend::show_dialog(const MessageDialog& dialog, DialogAnswer answer) {
+  open_message_dialog(dialog, std::move(answer));
 }
 
 void GtkBackend::run() {

@@ -30,7 +30,7 @@ class GtkBackend final : public Backend {
                                                       const std::string& url,
                                                       WindowObserver& observer) override;
   void post(std::function<void()> task) override;
-  void show_dialog(const MessageDialog& dialog, std::function<void(bool ok)> answered) override;
+  void show_dialog(const MessageDialog& dialog, DialogAnswer answer) override;
   void run() override;
   void quit() override;
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "shell/formats/image_fit.h"
 #include "shell/gtk/glib_ptr.h"
 
 namespace shell::gtk {
@@ -16,35 +17,21 @@ constexpr std::uint32_t kLargestSide = 128;
 // Title bars, task bars and window switchers ask for these.
 constexpr std::array<std::uint32_t, 4> kSmallerSides = {64, 48, 32, 16};
 
-GObjectPtr<GdkPixbuf> copy_of(const Image& icon) {
-  const GBytesPtr pixels(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
-  const auto width = static_cast<int>(icon.width);
-  const auto height = static_cast<int>(icon.height);
+GObjectPtr<GdkPixbuf> pixbuf_of(const Image& image) {
+  const GBytesPtr pixels(g_bytes_new(image.rgba.data(), image.rgba.size()));
+  const auto width = static_cast<int>(image.width);
+  const auto height = static_cast<int>(image.height);
   return GObjectPtr<GdkPixbuf>(gdk_pixbuf_new_from_bytes(pixels.get(), GDK_COLORSPACE_RGB, TRUE, 8,
                                                          width, height, width * 4));
 }
 
-// `source` scaled so that its longer side is `side`, keeping its proportions.
-GObjectPtr<GdkPixbuf> scaled(GdkPixbuf* source, std::uint32_t longer, std::uint32_t side) {
-  const auto scale = [&](int length) {
-    return std::max(1, static_cast<int>(static_cast<std::uint64_t>(length) * side / longer));
-  };
-  return GObjectPtr<GdkPixbuf>(gdk_pixbuf_scale_simple(source, scale(gdk_pixbuf_get_width(source)),
-                                                       scale(gdk_pixbuf_get_height(source)),
-                                                       GDK_INTERP_HYPER));
-}
-
-// The icon at the sizes to offer, largest first.
+// The icon in squares of the sizes to offer, largest first.
 std::vector<GObjectPtr<GdkPixbuf>> icon_sizes(const Image& icon) {
-  GObjectPtr<GdkPixbuf> original = copy_of(icon);
-  const std::uint32_t longer = std::max(icon.width, icon.height);
+  const std::uint32_t largest = std::min(std::max(icon.width, icon.height), kLargestSide);
   std::vector<GObjectPtr<GdkPixbuf>> sizes;
-  sizes.push_back(longer > kLargestSide ? scaled(original.get(), longer, kLargestSide)
-                                        : std::move(original));
+  sizes.push_back(pixbuf_of(fit_image(icon, largest, largest)));
   for (const std::uint32_t side : kSmallerSides) {
-    if (side < std::min(longer, kLargestSide)) {
-      sizes.push_back(scaled(sizes.front().get(), std::min(longer, kLargestSide), side));
-    }
+    if (side < largest) sizes.push_back(pixbuf_of(fit_image(icon, side, side)));
   }
   return sizes;
 }

@@ -7,8 +7,6 @@
 namespace shell::gtk {
 namespace {
 
-using Answered = std::function<void(bool ok)>;
-
 GtkMessageType message_type(MessageDialog::Kind kind) {
   switch (kind) {
     case MessageDialog::Kind::Warning:
@@ -26,20 +24,16 @@ GtkButtonsType buttons_type(MessageDialog::Buttons buttons) {
 }
 
 // Escape and the title-bar button answer GTK_RESPONSE_DELETE_EVENT: not OK.
-void on_response(GtkDialog* dialog, gint response, Answered* answered) {
+void on_response(GtkDialog* dialog, gint response, DialogAnswer* answer) {
   at_callback_boundary("a message dialog", [&] {
-    if (*answered) {
-      auto answer = std::move(*answered);
-      *answered = nullptr;
-      answer(response == GTK_RESPONSE_OK);
-    }
+    answer->give(response == GTK_RESPONSE_OK);
     gtk_widget_destroy(GTK_WIDGET(dialog));
   });
 }
 
 // The handler's data lives exactly as long as the dialog's handlers.
-void free_answered(gpointer answered, GClosure* /*closure*/) {
-  at_callback_boundary("a message dialog", [&] { delete static_cast<Answered*>(answered); });
+void free_answer(gpointer answer, GClosure* /*closure*/) {
+  at_callback_boundary("a message dialog", [&] { delete static_cast<DialogAnswer*>(answer); });
 }
 
 // GTK owns a top-level window until it is destroyed.
@@ -55,11 +49,11 @@ GtkWidget* new_message_dialog(const MessageDialog& spec) {
 
 }  // namespace
 
-void open_message_dialog(const MessageDialog& spec, Answered answered) {
+void open_message_dialog(const MessageDialog& spec, DialogAnswer answer) {
   // Destroyed on its answer.
   GtkWidget* dialog = new_message_dialog(spec);
   g_signal_connect_data(dialog, "response", G_CALLBACK(on_response),
-                        new Answered(std::move(answered)), free_answered,
+                        new DialogAnswer(std::move(answer)), free_answer,
                         static_cast<GConnectFlags>(0));
   gtk_window_present(GTK_WINDOW(dialog));
 }

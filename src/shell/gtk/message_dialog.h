@@ -2,15 +2,14 @@
 // callback, or, before the main loop runs, waited for.
 #pragma once
 
-#include <functional>
-
 #include "shell/base/message_dialogs.h"
+#include "shell/runtime/dialog_answer.h"
 
 namespace shell::gtk {
 
-// Main thread. `answered` runs once on the main loop with true for OK; it is
-// dropped unrun if the dialog goes away unanswered.
-void open_message_dialog(const MessageDialog& dialog, std::function<void(bool ok)> answered);
+// Main thread. `answer` is given on the main loop: true for OK, false for
+// anything else, or when the dialog goes away unanswered.
+void open_message_dialog(const MessageDialog& dialog, DialogAnswer answer);
 
 // Main thread, while the main loop does not run: shows the dialog and returns
 // once it has been answered or closed.

@@ -13,6 +13,7 @@
 #include "shell/base/result.h"
 #include "shell/bridge/bridge_request.h"
 #include "shell/runtime/context.h"
+#include "shell/runtime/dialog_answer.h"
 #include "shell/runtime/window.h"
 
 namespace shell {
@@ -62,8 +63,9 @@ class Backend {
   virtual void post(std::function<void()> task) = 0;
 
   // Main thread. Puts a message box up without blocking the loop, with no
-  // parent window; `answered` runs once on the main thread: true for OK.
-  virtual void show_dialog(const MessageDialog& dialog, std::function<void(bool ok)> answered) = 0;
+  // parent window; `answer` is given on the main thread, false if the box
+  // goes away unanswered or cannot be shown.
+  virtual void show_dialog(const MessageDialog& dialog, DialogAnswer answer) = 0;
 
   // Main thread. Runs the loop until quit() is called from inside it.
   virtual void run() = 0;

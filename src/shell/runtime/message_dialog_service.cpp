@@ -5,30 +5,6 @@
 #include "shell/base/fatal.h"
 
 namespace shell {
-namespace {
-
-// The answer to one dialog. Whoever holds it last without an answer given,
-// because the dialog went away unanswered or was never shown, answers false.
-class DialogAnswer {
- public:
-  explicit DialogAnswer(MessageDialogService::Answered answered) : answered_(std::move(answered)) {}
-  DialogAnswer(const DialogAnswer&) = delete;
-  DialogAnswer& operator=(const DialogAnswer&) = delete;
-  ~DialogAnswer() { give(false); }
-
-  void give(bool ok) {
-    if (answered_) {
-      auto answered = std::move(answered_);
-      answered_ = nullptr;
-      answered(ok);
-    }
-  }
-
- private:
-  MessageDialogService::Answered answered_;
-};
-
-}  // namespace
 
 MessageDialogService::MessageDialogService(Backend& backend, std::shared_ptr<Dispatcher> dispatcher,
                                            std::thread::id main_thread)
@@ -39,7 +15,7 @@ void MessageDialogService::show(const MessageDialog& dialog, Answered answered) 
   // When the loop has ended, the task and with it the answer go at once: false.
   static_cast<void>(
       dispatcher_->dispatch([&backend = backend_, dialog, answer = std::move(answer)] {
-        backend.show_dialog(dialog, [answer](bool ok) { answer->give(ok); });
+        backend.show_dialog(dialog, std::move(*answer));
       }));
 }
 

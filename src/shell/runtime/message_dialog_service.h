@@ -16,7 +16,7 @@ class MessageDialogService final : public MessageDialogs {
  public:
   // Called once with true for OK; false for Cancel, dismissal, or a dialog
   // that could not be shown.
-  using Answered = std::function<void(bool ok)>;
+  using Answered = DialogAnswer::Answered;
 
   // `backend` outlives the service.
   MessageDialogService(Backend& backend, std::shared_ptr<Dispatcher> dispatcher,

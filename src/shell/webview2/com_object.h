@@ -2,10 +2,12 @@
 // that the engine calls back, and completion handlers made from lambdas.
 #pragma once
 
-#include <eventtoken.h>
+#include <WebView2.h>
 #include <unknwn.h>
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <string_view>
@@ -15,24 +17,26 @@
 
 namespace shell::webview2 {
 
-// Implements IUnknown for `Interface`, answering for `iid` and IUnknown. The
-// object starts with the one reference its creator owns.
-template <class Interface>
-class ComObject : public Interface {
+// Implements IUnknown for `First` and `More`, answering for IUnknown and for
+// each interface's IID, given in the same order. The object starts with the
+// one reference its creator owns.
+template <class First, class... More>
+class ComObject : public First, public More... {
  public:
-  explicit ComObject(const IID& iid) : iid_(iid) {}
+  template <class... Iids>
+  explicit ComObject(const IID& first, const Iids&... more) : iids_{&first, &more...} {
+    static_assert(sizeof...(Iids) == sizeof...(More), "one IID per interface");
+  }
   ComObject(const ComObject&) = delete;
   ComObject& operator=(const ComObject&) = delete;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
     if (out == nullptr) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, iid_)) {
-      *out = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    *out = IsEqualIID(riid, IID_IUnknown) ? static_cast<First*>(this)
+                                          : interface_for<0, First, More...>(riid);
+    if (*out == nullptr) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
   ULONG STDMETHODCALLTYPE Release() override {
@@ -45,7 +49,17 @@ class ComObject : public Interface {
   virtual ~ComObject() = default;
 
  private:
-  const IID& iid_;
+  template <std::size_t Index, class Interface, class... Rest>
+  void* interface_for(REFIID riid) {
+    if (IsEqualIID(riid, *iids_[Index])) return static_cast<Interface*>(this);
+    if constexpr (sizeof...(Rest) > 0) {
+      return interface_for<Index + 1, Rest...>(riid);
+    } else {
+      return nullptr;
+    }
+  }
+
+  const std::array<const IID*, 1 + sizeof...(More)> iids_;
   std::atomic<ULONG> references_{1};
 };
 
@@ -76,14 +90,18 @@ ComPtr<Interface> make_callback(const IID& iid, Body body) {
   return ComPtr<Interface>::adopt(new Handler(iid, typename Handler::Body(std::move(body))));
 }
 
-// Adds `body` as a handler of the event that `source`'s `add` method adds
-// handlers to; the handler lives as long as the source keeps it.
-template <class Handler, class Source, class Body>
-void listen(Source* source,
-            HRESULT (STDMETHODCALLTYPE Source::*add)(Handler*, EventRegistrationToken*),
-            const IID& iid, Body body) {
-  EventRegistrationToken token;
-  (source->*add)(make_callback<Handler>(iid, std::move(body)).get(), &token);
+// Adds `body` as the handler of one of `source`'s events, through the event's
+// add_ method:
+//   listen(view, &ICoreWebView2::add_ContentLoading,
+//          IID_ICoreWebView2ContentLoadingEventHandler, lambda);
+// The token is written to `token` where the handler is to be removed later.
+template <class Source, class Declaring, class Handler, class Body>
+HRESULT listen(Source* source,
+               HRESULT (STDMETHODCALLTYPE Declaring::*add)(Handler*, EventRegistrationToken*),
+               const IID& iid, Body body, EventRegistrationToken* token = nullptr) {
+  EventRegistrationToken unused{};
+  return (source->*add)(make_callback<Handler>(iid, std::move(body)).get(),
+                        token != nullptr ? token : &unused);
 }
 
 }  // namespace shell::webview2

@@ -203,16 +203,12 @@ void EngineView::connect_events() {
 }
 
 void EngineView::serve_private_schemes() {
-  EventRegistrationToken token;
-  view_->add_WebResourceRequested(
-      make_callback<ICoreWebView2WebResourceRequestedEventHandler>(
-          IID_ICoreWebView2WebResourceRequestedEventHandler,
-          [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
-            answer_resource_request(engine_.environment(), args, services_);
-            return S_OK;
-          })
-          .get(),
-      &token);
+  listen(view_.get(), &ICoreWebView2::add_WebResourceRequested,
+         IID_ICoreWebView2WebResourceRequestedEventHandler,
+         [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+           answer_resource_request(engine_.environment(), args, services_);
+           return S_OK;
+         });
   // Requests of frames too, where the engine can tell them apart.
   const auto with_sources = view_.query<ICoreWebView2_22>(IID_ICoreWebView2_22);
   const std::wstring filter = windows::to_wide(kAssetScheme).value() + L"://*";

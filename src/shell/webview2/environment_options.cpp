@@ -2,7 +2,6 @@
 
 #include <objbase.h>
 
-#include <atomic>
 #include <cstring>
 
 #include "shell/webview2/com_object.h"
@@ -24,6 +23,12 @@ HRESULT answer(LPWSTR* out, const std::wstring& text) {
   return *out != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
+HRESULT answer(BOOL* out, BOOL value) {
+  if (out == nullptr) return E_POINTER;
+  *out = value;
+  return S_OK;
+}
+
 class SchemeRegistrationObject final : public ComObject<ICoreWebView2CustomSchemeRegistration> {
  public:
   explicit SchemeRegistrationObject(SchemeRegistration registration)
@@ -34,9 +39,7 @@ class SchemeRegistrationObject final : public ComObject<ICoreWebView2CustomSchem
     return answer(name, registration_.scheme);
   }
   HRESULT STDMETHODCALLTYPE get_TreatAsSecure(BOOL* secure) override {
-    if (secure == nullptr) return E_POINTER;
-    *secure = TRUE;
-    return S_OK;
+    return answer(secure, TRUE);
   }
   HRESULT STDMETHODCALLTYPE put_TreatAsSecure(BOOL) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetAllowedOrigins(UINT32* count, LPWSTR** origins) override {
@@ -52,9 +55,7 @@ class SchemeRegistrationObject final : public ComObject<ICoreWebView2CustomSchem
   }
   HRESULT STDMETHODCALLTYPE SetAllowedOrigins(UINT32, LPCWSTR*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_HasAuthorityComponent(BOOL* has) override {
-    if (has == nullptr) return E_POINTER;
-    *has = TRUE;
-    return S_OK;
+    return answer(has, TRUE);
   }
   HRESULT STDMETHODCALLTYPE put_HasAuthorityComponent(BOOL) override { return E_NOTIMPL; }
 
@@ -64,37 +65,16 @@ class SchemeRegistrationObject final : public ComObject<ICoreWebView2CustomSchem
 
 // Answers for the base options and for the scheme registrations; the engine
 // asks for the later option interfaces and takes E_NOINTERFACE as "defaults".
-class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
-                                 public ICoreWebView2EnvironmentOptions4 {
+class EnvironmentOptions final
+    : public ComObject<ICoreWebView2EnvironmentOptions, ICoreWebView2EnvironmentOptions4> {
  public:
   EnvironmentOptions(std::wstring arguments, std::vector<SchemeRegistration> schemes)
-      : arguments_(std::move(arguments)) {
+      : ComObject(IID_ICoreWebView2EnvironmentOptions, IID_ICoreWebView2EnvironmentOptions4),
+        arguments_(std::move(arguments)) {
     for (auto& scheme : schemes) {
       schemes_.push_back(ComPtr<ICoreWebView2CustomSchemeRegistration>::adopt(
           new SchemeRegistrationObject(std::move(scheme))));
     }
-  }
-  EnvironmentOptions(const EnvironmentOptions&) = delete;
-  EnvironmentOptions& operator=(const EnvironmentOptions&) = delete;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ICoreWebView2EnvironmentOptions)) {
-      *out = static_cast<ICoreWebView2EnvironmentOptions*>(this);
-    } else if (IsEqualIID(iid, IID_ICoreWebView2EnvironmentOptions4)) {
-      *out = static_cast<ICoreWebView2EnvironmentOptions4*>(this);
-    } else {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
   }
 
   HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
@@ -114,9 +94,7 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) override {
-    if (allow == nullptr) return E_POINTER;
-    *allow = FALSE;
-    return S_OK;
+    return answer(allow, FALSE);
   }
   HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL) override {
     return E_NOTIMPL;
@@ -141,13 +119,10 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
   }
 
  private:
-  ~EnvironmentOptions() = default;
-
   static constexpr const wchar_t* kTargetBrowserVersion = VANU_WEBVIEW2_TARGET_VERSION;
 
   std::wstring arguments_;
   std::vector<ComPtr<ICoreWebView2CustomSchemeRegistration>> schemes_;
-  std::atomic<ULONG> references_{1};
 };
 
 }  // namespace

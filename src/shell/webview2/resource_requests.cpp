@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/base/origins.h"
+#include "shell/bridge/body_read.h"
 #include "shell/bridge/bridge_endpoint.h"
 #include "shell/bridge/bridge_request.h"
 #include "shell/formats/url.h"
@@ -16,8 +17,6 @@
 
 namespace shell::webview2 {
 namespace {
-
-constexpr ULONG kReadChunk = 64 * 1024;
 
 // The raw header text CreateWebResourceResponse takes: one header a line,
 // lines delimited by newline.
@@ -64,23 +63,23 @@ std::optional<std::string> header(ICoreWebView2WebResourceRequest* request, cons
   return take_engine_string(value);
 }
 
-// The request's whole body, at most `limit` bytes. "`Null` means no content
-// data": for a POST of the bridge script, whose body is never empty, the
-// engine lost it.
-ReadBody read_body(ICoreWebView2WebResourceRequest* request, std::size_t limit) {
-  ReadBody read;
+// The request's body, read at once. "`Null` means no content data": for a
+// POST of the bridge script, whose body is never empty, the engine lost it.
+void read_body(ICoreWebView2WebResourceRequest* request, std::size_t limit,
+               std::function<void(ReadBody)> done) {
   ComPtr<IStream> content;
-  if (FAILED(request->get_Content(content.put()))) return ReadBody::failed("get_Content failed");
-  if (!content) return ReadBody::missing();
-  std::uint8_t chunk[kReadChunk];
-  for (;;) {
+  if (FAILED(request->get_Content(content.put())))
+    return done(ReadBody::failed("get_Content failed"));
+  if (!content) return done(ReadBody::missing());
+  const auto read_some = [content](std::size_t most, std::function<void(const BodyChunk&)> got) {
+    std::vector<std::uint8_t> chunk(most);
     ULONG size = 0;
-    const HRESULT result = content->Read(chunk, kReadChunk, &size);
-    if (FAILED(result)) return ReadBody::failed("IStream::Read failed");
-    read.bytes.insert(read.bytes.end(), chunk, chunk + size);
-    if (read.bytes.size() > limit) return ReadBody::too_large();
-    if (result == S_FALSE || size == 0) return read;
-  }
+    if (FAILED(content->Read(chunk.data(), static_cast<ULONG>(most), &size))) {
+      return got({.bytes = {}, .lost = "IStream::Read failed"});
+    }
+    got({.bytes = {chunk.data(), size}, .lost = {}});
+  };
+  read_capped_body(read_some, limit, std::move(done));
 }
 
 RequestContext context_of(ICoreWebView2WebResourceRequestedEventArgs* args) {
@@ -117,7 +116,7 @@ void answer_bridge(ICoreWebView2Environment* environment,
       .read_body =
           [request = ComPtr<ICoreWebView2WebResourceRequest>::hold(request)](
               std::size_t limit, std::function<void(ReadBody)> done) {
-            done(read_body(request.get(), limit));
+            read_body(request.get(), limit, std::move(done));
           },
       .context = context_of(args),
       // The packaged pages' scheme, where the bridge listens, is registered

@@ -46,26 +46,19 @@ void Webview2Backend::post(std::function<void()> task) {
 }
 
 // The box blocks a thread of its own, never the loop; the answer comes back
-// to the loop. If no thread can be had, the answer is dropped: not OK.
-void Webview2Backend::show_dialog(const MessageDialog& dialog,
-                                  std::function<void(bool ok)> answered) {
+// to the loop. If no thread can be had, the answer goes at once: not OK.
+void Webview2Backend::show_dialog(const MessageDialog& dialog, DialogAnswer answer) {
   const std::uint64_t number = ++last_dialog_;
-  pending_answers_.emplace(number, std::move(answered));
+  pending_answers_.emplace(number, std::move(answer));
   // The box may outlive the backend: its thread holds the door, not the
   // window, and an answer that finds it closed is dropped there.
   const bool started = spawn_detached([this, dialog, number, door = tasks_->door()] {
     const bool ok = show_message_box(dialog);
-    door->post([this, number, ok] { answer_dialog(number, ok); });
+    door->post([this, number, ok] {
+      if (auto pending = pending_answers_.extract(number)) pending.mapped().give(ok);
+    });
   });
   if (!started) pending_answers_.erase(number);
-}
-
-void Webview2Backend::answer_dialog(std::uint64_t number, bool ok) {
-  const auto found = pending_answers_.find(number);
-  if (found == pending_answers_.end()) return;
-  const auto answered = std::move(found->second);
-  pending_answers_.erase(found);
-  answered(ok);
 }
 
 void Webview2Backend::run() {

@@ -29,14 +29,13 @@ class Webview2Backend final : public Backend {
                                                       const std::string& url,
                                                       WindowObserver& observer) override;
   void post(std::function<void()> task) override;
-  void show_dialog(const MessageDialog& dialog, std::function<void(bool ok)> answered) override;
+  void show_dialog(const MessageDialog& dialog, DialogAnswer answer) override;
   void run() override;
   void quit() override;
 
  private:
   Webview2Backend(Context context, BackendHost& host, Views views,
                   std::unique_ptr<TaskWindow> tasks);
-  void answer_dialog(std::uint64_t number, bool ok);
 
   const Context context_;
   AssetServer assets_{context_.assets};  // answers every view's packaged pages
@@ -48,9 +47,9 @@ class Webview2Backend final : public Backend {
   std::unique_ptr<Engine> engine_;
   // The answers of the boxes still up, by number. They never leave the main
   // thread: a box's thread sends back only its number and the answer, so an
-  // answer that cannot be posted is not destroyed, nor called, on that thread;
-  // it goes with the backend, on the main thread.
-  std::map<std::uint64_t, std::function<void(bool ok)>> pending_answers_;
+  // answer that cannot be posted is not given on that thread; it goes with
+  // the backend, on the main thread, as false.
+  std::map<std::uint64_t, DialogAnswer> pending_answers_;
   std::uint64_t last_dialog_ = 0;
 };
 
