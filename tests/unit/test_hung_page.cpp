@@ -14,7 +14,7 @@ using shell::HungPage;
 using std::chrono::seconds;
 
 struct Event {
-  enum class Kind { Unresponsive, Responsive, Wait, Reload, CheckDue } kind;
+  enum class Kind { Unresponsive, Responsive, NewDocument, Wait, Reload, CheckDue } kind;
   int at_seconds;
 };
 
@@ -27,6 +27,9 @@ Event unresponsive(int at) {
 }
 Event responsive(int at) {
   return {Kind::Responsive, at};
+}
+Event new_document(int at) {
+  return {Kind::NewDocument, at};
 }
 Event wait(int at) {
   return {Kind::Wait, at};
@@ -52,6 +55,9 @@ std::vector<std::string> run(HungPage::Reports reports, const std::vector<Event>
         break;
       case Kind::Responsive:
         steps = page.responsive();
+        break;
+      case Kind::NewDocument:
+        steps = page.new_document(now);
         break;
       case Kind::Wait:
         steps = page.answered(HungPage::Answer::Wait, now);
@@ -129,6 +135,46 @@ TEST(HungPage, AsksOnceAndTakesTheQuestionDownWhenThePageIsBack) {
        kRepeated,
        {unresponsive(0), responsive(2), check(8)},
        {"0: ask", "0: check at 8", "2: take down"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(run(c.reports, c.events), c.steps);
+  }
+}
+
+// The engine may report a hang just before or just after the view's new
+// document: either way the new document ends it, and a hang that goes on is
+// asked about at its next report, once.
+TEST(HungPage, AReportAndANewDocumentInEitherOrderEndAlike) {
+  const Case cases[] = {
+      {"a report, then a new document: the question goes",
+       kRepeated,
+       {unresponsive(0), new_document(1), check(8)},
+       {"0: ask", "0: check at 8", "1: take down"}},
+      {"a new document, then a late report: no question",
+       kRepeated,
+       {new_document(0), unresponsive(1), check(9)},
+       {"1: check at 9"}},
+      {"a report, then a new document, then the hang goes on",
+       kRepeated,
+       {unresponsive(0), new_document(1), unresponsive(3), unresponsive(6)},
+       {"0: ask", "0: check at 8", "1: take down", "3: ask", "3: check at 11", "6: check at 14"}},
+      {"a new document, then a late report, then the hang goes on",
+       kRepeated,
+       {new_document(0), unresponsive(1), unresponsive(4), unresponsive(7)},
+       {"1: check at 9", "4: ask", "4: check at 12", "7: check at 15"}},
+      {"a hang long after a new document is asked about at once",
+       kRepeated,
+       {new_document(0), unresponsive(60)},
+       {"60: ask", "60: check at 68"}},
+      {"after 'wait', a new document is a new page: its hang is a new question",
+       kRepeated,
+       {unresponsive(0), wait(1), new_document(2), unresponsive(10)},
+       {"0: ask", "0: check at 8", "10: ask", "10: check at 18"}},
+      {"an engine that reports changes has no late reports",
+       kChanges,
+       {new_document(0), unresponsive(1)},
+       {"1: ask"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

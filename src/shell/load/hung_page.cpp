@@ -12,8 +12,12 @@ HungPageQuestion hung_page_question(const std::string& product_name) {
 HungPageSteps HungPage::unresponsive(Clock::time_point now) {
   hung_ = true;
   last_report_ = now;
+  const bool maybe_late = reports_ == Reports::Repeated && new_document_at_ &&
+                          now < *new_document_at_ + kLateReportWithin;
+  new_document_at_.reset();
   HungPageSteps steps;
-  if (!asking_ && (!quiet_until_ || now >= *quiet_until_)) steps = ask();
+  // A hang that goes on repeats its report in a few seconds, and asks then.
+  if (!maybe_late && !asking_ && (!quiet_until_ || now >= *quiet_until_)) steps = ask();
   if (reports_ == Reports::Repeated) steps.check_at = now + kQuietMeansRecovered;
   return steps;
 }
@@ -25,6 +29,11 @@ HungPageSteps HungPage::responsive() {
   steps.take_down = asking_;
   asking_ = false;
   return steps;
+}
+
+HungPageSteps HungPage::new_document(Clock::time_point now) {
+  new_document_at_ = now;
+  return responsive();
 }
 
 HungPageSteps HungPage::answered(Answer answer, Clock::time_point now) {

@@ -4,8 +4,10 @@
 // what their engine reports and carry out its steps: WebKitGTK reports the
 // page's responsiveness as it changes; WebView2 repeats its report every few
 // seconds while the page hangs and reports nothing when it answers, so a
-// quiet spell is its recovery. "Reload" ends the hung renderer (a reload in
-// the same renderer would hang with it) and loads the page again.
+// quiet spell is its recovery. A new document ends the hang; a report that
+// comes just after it may still be the old document's, queued before it, and
+// asks nothing on its own. "Reload" ends the hung renderer (a reload in the
+// same renderer would hang with it) and loads the page again.
 #pragma once
 
 #include <chrono>
@@ -43,6 +45,8 @@ class HungPage {
   static constexpr std::chrono::seconds kQuietAfterWait{30};
   // An engine that repeats its report: this long without one, the page is back.
   static constexpr std::chrono::seconds kQuietMeansRecovered{8};
+  // A repeated report this soon after a new document may be the old one's.
+  static constexpr std::chrono::seconds kLateReportWithin{2};
 
   explicit HungPage(Reports reports) : reports_(reports) {}
 
@@ -50,6 +54,8 @@ class HungPage {
   HungPageSteps unresponsive(Clock::time_point now);
   // The page answers again, or its renderer is gone or replaced.
   HungPageSteps responsive();
+  // The view shows a new document.
+  HungPageSteps new_document(Clock::time_point now);
   // The user answered the question that is up. An answer to a question
   // already taken down does nothing: the page is back.
   HungPageSteps answered(Answer answer, Clock::time_point now);
@@ -64,6 +70,7 @@ class HungPage {
   bool asking_ = false;
   std::optional<Clock::time_point> quiet_until_;  // after "wait"
   Clock::time_point last_report_{};
+  std::optional<Clock::time_point> new_document_at_;
 };
 
 }  // namespace shell

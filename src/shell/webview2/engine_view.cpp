@@ -12,6 +12,7 @@
 #include "shell/webview2/engine_call.h"
 #include "shell/webview2/engine_strings.h"
 #include "shell/webview2/hung_page.h"
+#include "shell/webview2/main_frame_renderer.h"
 #include "shell/webview2/popup_window.h"
 
 namespace shell::webview2 {
@@ -64,7 +65,12 @@ Result<std::unique_ptr<EngineView>> EngineView::prepare(Engine& engine, HWND par
                                  spec.on_page_load);
   if (!loads) return loads.error();
   view->loads_ = std::move(loads).value();
-  auto hang = HungPage::create(*view, spec.title);
+  auto hang = HungPage::create(
+      *view, spec.title,
+      [view = view.get()](std::function<void(bool)> done) {
+        end_main_frame_renderer(view->engine_.environment(), view->view_.get(), std::move(done));
+      },
+      view->services_.debug_log);
   if (!hang) return hang.error();
   view->hang_ = std::move(hang).value();
   if (auto attached = view->attach(parent); !attached) return attached.error();
@@ -255,7 +261,7 @@ HRESULT EngineView::on_content_loading(ICoreWebView2ContentLoadingEventArgs* arg
   BOOL engine_error_page = FALSE;
   args->get_NavigationId(&id);
   args->get_IsErrorPage(&engine_error_page);
-  hang_->ended();
+  hang_->new_document();
   loads_->content_loading(id, engine_error_page != FALSE);
   return S_OK;
 }

@@ -16,11 +16,12 @@ constexpr UINT_PTR kCheckTimer = 1;
 
 }  // namespace
 
-Result<std::unique_ptr<HungPage>> HungPage::create(LoadView& view,
-                                                   const std::string& product_name) {
+Result<std::unique_ptr<HungPage>> HungPage::create(LoadView& view, const std::string& product_name,
+                                                   EndRenderer end_renderer, DebugLog debug_log) {
   auto hwnd = create_message_window(kClassName, procedure, "the hung page's window");
   if (!hwnd) return hwnd.error();
-  std::unique_ptr<HungPage> hang(new HungPage(view, hung_page_question(product_name)));
+  std::unique_ptr<HungPage> hang(new HungPage(view, hung_page_question(product_name),
+                                              std::move(end_renderer), std::move(debug_log)));
   hang->hwnd_ = hwnd.value();
   SetWindowLongPtrW(hang->hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(hang.get()));
   return hang;
@@ -39,14 +40,22 @@ void HungPage::carry_out(const HungPageSteps& steps) {
     // Without a thread for it, the question is as if answered "wait".
     if (!dialog_) carry_out(page_.answered(shell::HungPage::Answer::Wait, now));
   }
-  // FIXME: the hung renderer is to be ended first (found among the
-  // environment's process infos by the frames it serves): a reload in it may
-  // hang with it. Until then the page is only loaded again.
-  if (steps.restart) view_.navigate(view_.address());
+  if (steps.restart) restart();
   if (steps.check_at) {
     const auto delay = std::chrono::ceil<std::chrono::milliseconds>(*steps.check_at - now);
     SetTimer(hwnd_, kCheckTimer, static_cast<UINT>(std::max<long long>(delay.count(), 0)), nullptr);
   }
+}
+
+// A load in the renderer that hangs may hang with it: the renderer is ended,
+// and the engine's report of its end loads the page again. Where it cannot
+// be found, the page is loaded again all the same.
+void HungPage::restart() {
+  end_renderer_([this, alive = std::weak_ptr<int>(lifetime_)](bool ended) {
+    if (ended || !alive.lock()) return;
+    if (debug_log_) debug_log_("[hung page] the page's renderer was not found; loading it again");
+    view_.navigate(view_.address());
+  });
 }
 
 void HungPage::take_down() {

@@ -5,7 +5,9 @@
 
 #include <WebView2.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "shell/assets/asset_server.h"
 #include "shell/runtime/backend.h"
@@ -16,6 +18,8 @@ struct ResourceServices {
   AssetServer& assets;
   BackendHost& bridge;
   std::string window_label;  // the shell window whose view asks
+  // The program's debug log, for what a view must tell there.
+  std::function<void(std::string_view line)> debug_log;
 };
 
 // Main thread. Leaves requests of any other scheme to the engine.

@@ -36,7 +36,7 @@ Result<std::unique_ptr<NativeWindow>> Webview2Backend::create_window(const Windo
     engine_ = std::move(engine).value();
   }
   auto window = ShellWindow::create(spec, url, context_.default_window_icon, engine_.get(),
-                                    {assets_, host_, spec.label}, observer);
+                                    {assets_, host_, spec.label, context_.debug_log}, observer);
   if (!window) return engine_ ? engine_failed(window.error()) : window.error();
   return std::unique_ptr<NativeWindow>(std::move(window).value());
 }
