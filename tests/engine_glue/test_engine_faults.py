@@ -194,7 +194,15 @@ class ProcessFailureTest(FaultSession):
 
     @gap
     def test_gap_browser_end_waits_for_the_data_folder(self):
-        self.stand_in.call("process_failed", kind="browser_exited", release_ms=3000)
+        self.browser_end_restarts(exited_first=False)
+
+    def test_browser_exit_heard_before_the_views_restarts_once(self):
+        # "The order is not guaranteed": BrowserProcessExited may come first.
+        self.browser_end_restarts(exited_first=True)
+
+    def browser_end_restarts(self, exited_first):
+        self.stand_in.call("process_failed", kind="browser_exited", release_ms=3000,
+                           exited_first=exited_first)
         self.expect_within(
             lambda: [c for c in self.stand_in.state()["controllers"]
                      if not c["closed"] and any(n["success"] for n in c["view"]["navigations"])],
@@ -211,9 +219,17 @@ class ProcessFailureTest(FaultSession):
             60, "a new view, loaded, after the browser process ended")
 
     def test_browser_ending_again_within_30_s_is_told_not_restarted(self):
-        self.stand_in.call("process_failed", kind="browser_exited", release_ms=500)
+        self.browser_ends_again(exited_first=False)
+
+    def test_browser_ending_again_exit_first_is_told_not_restarted(self):
+        self.browser_ends_again(exited_first=True)
+
+    def browser_ends_again(self, exited_first):
+        self.stand_in.call("process_failed", kind="browser_exited", release_ms=500,
+                           exited_first=exited_first)
         self.recovered()
-        self.stand_in.call("process_failed", kind="browser_exited", release_ms=500)
+        self.stand_in.call("process_failed", kind="browser_exited", release_ms=500,
+                           exited_first=exited_first)
         # The core's engine-end guard, as for a page's reload on Linux.
         try:
             dialog = glue.PREFIX.wait_for("dialog", "Error", timeout=60)

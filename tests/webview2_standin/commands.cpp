@@ -68,7 +68,8 @@ void fail_process(const nlohmann::json& command, View& view, Reply reply,
     view.fail_process(kind->second, reason, exit_code);
     return reply({{"views", {view.number()}}});
   }
-  Environment::end_browser_processes(command.value("release_ms", 1500));
+  Environment::end_browser_processes(command.value("release_ms", 1500),
+                                     command.value("exited_first", false));
   nlohmann::json views = nlohmann::json::array();
   const auto controllers = Controller::live();
   std::vector<View*> ended;

@@ -28,11 +28,15 @@ Environment::~Environment() {
   std::erase(live_environments(), this);
 }
 
-void Environment::end_browser_processes(int release_ms) {
+void Environment::end_browser_processes(int release_ms, bool exited_first) {
   for (Environment* environment : live_environments()) {
     if (environment->browser_ended_) continue;
     environment->browser_ended_ = true;
     environment->holds_folder_ = true;
+    if (exited_first) {
+      environment->released();
+      continue;
+    }
     std::thread([self = Ref<Environment>::hold(environment), release_ms] {
       Sleep(static_cast<DWORD>(release_ms));
       post_to_ui([self] { self->released(); });

@@ -32,7 +32,9 @@ class Environment final
   explicit Environment(std::wstring user_data_folder);
   // The browser process of every environment made so far has ended; its
   // folder is released, and BrowserProcessExited raised, `release_ms` later.
-  static void end_browser_processes(int release_ms);
+  // "The order is not guaranteed": with `exited_first`, BrowserProcessExited
+  // is raised at once, before the views hear ProcessFailed.
+  static void end_browser_processes(int release_ms, bool exited_first);
   // Whether an ended browser process still holds `folder`.
   static bool folder_held(const std::wstring& folder);
 

@@ -129,65 +129,66 @@ void Engine::stop_listening() {
 void Engine::use(ComPtr<ICoreWebView2Environment> environment) {
   stop_listening();
   environment_ = std::move(environment);
-  browser_ended_ = false;
-  folder_released_ = false;
   auto with_exit = environment_.query<ICoreWebView2Environment5>(IID_ICoreWebView2Environment5);
   if (!with_exit) return;
   const HRESULT added = with_exit->add_BrowserProcessExited(
       make_callback<ICoreWebView2BrowserProcessExitedEventHandler>(
           IID_ICoreWebView2BrowserProcessExitedEventHandler,
-          [this](ICoreWebView2Environment*, ICoreWebView2BrowserProcessExitedEventArgs*) {
-            folder_released();
-            return S_OK;
+          [this](ICoreWebView2Environment*, ICoreWebView2BrowserProcessExitedEventArgs* args) {
+            return on_browser_exited(args);
           })
           .get(),
       &exit_token_);
   if (SUCCEEDED(added)) exit_source_ = std::move(with_exit);
 }
 
-void Engine::browser_ended(const void* owner, std::function<Result<void>()> rebuild) {
-  if (given_up_) return;
-  rebuilds_.insert_or_assign(owner, std::move(rebuild));
-  if (browser_ended_) return;
-  browser_ended_ = true;
-  if (!browser_ends_.reload_after_end(Clock::now())) {
-    given_up_ = true;
-    // Off the engine's event: the dialog runs a message loop of its own.
-    tasks_.post(
-        [] { engine_failed(Error{"the browser process ended again right after a restart"}); });
-    return;
-  }
-  if (folder_released_) return folder_released();
-  SetTimer(timer_window_, kFolderReleaseTimer, kFolderReleaseLimitMs, nullptr);
+// A kind that cannot be read is taken for a failure: the views' own reports
+// say so too, and the restart is not started twice.
+HRESULT Engine::on_browser_exited(ICoreWebView2BrowserProcessExitedEventArgs* args) {
+  COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND kind = COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_FAILED;
+  args->get_BrowserProcessExitKind(&kind);
+  carry_out(ends_.browser_exited(kind == COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_NORMAL
+                                     ? BrowserExitKind::Normal
+                                     : BrowserExitKind::Failed,
+                                 Clock::now()));
+  return S_OK;
 }
 
-void Engine::folder_released() {
-  folder_released_ = true;
-  if (!browser_ended_ || restart_posted_ || given_up_) return;
-  KillTimer(timer_window_, kFolderReleaseTimer);
-  restart_posted_ = true;
-  // Off the engine's event: the views it is raised on go with the restart,
-  // and starting the engine waits in a message loop.
-  tasks_.post([this] { restart(); });
+void Engine::browser_ended(const void* owner, unsigned generation,
+                           std::function<Result<void>()> rebuild) {
+  if (ends_.given_up()) return;
+  rebuilds_.insert_or_assign(owner, std::move(rebuild));
+  carry_out(ends_.browser_ended(generation, Clock::now()));
+}
+
+// Off the engine's event, each: the views it is raised on go with the
+// restart, and starting the engine and the dialog wait in message loops.
+void Engine::carry_out(const BrowserEndSteps& steps) {
+  if (steps.wait_for_folder) {
+    SetTimer(timer_window_, kFolderReleaseTimer, kFolderReleaseLimitMs, nullptr);
+  }
+  if (steps.start_engine) {
+    KillTimer(timer_window_, kFolderReleaseTimer);
+    tasks_.post([this] { restart(); });
+  }
+  if (steps.rebuild_views) tasks_.post([this] { rebuild_views(); });
+  if (steps.tell_user) tasks_.post([text = *steps.tell_user] { engine_failed(Error{text}); });
 }
 
 void Engine::restart() {
-  restart_posted_ = false;
-  if (given_up_) return;
   // The dialog for a failed start is shown there.
   auto environment = create_environment(identifier_);
-  if (!environment) {
-    given_up_ = true;
-    return;
-  }
+  if (!environment) return carry_out(ends_.environment_failed());
   use(std::move(environment).value());
+  carry_out(ends_.environment_made());
+}
+
+void Engine::rebuild_views() {
   // One at a time: an owner may go while another's view is being built.
-  while (!rebuilds_.empty()) {
+  while (!rebuilds_.empty() && !ends_.given_up()) {
     const auto next = rebuilds_.extract(rebuilds_.begin());
     if (auto rebuilt = next.mapped()(); !rebuilt) {
-      given_up_ = true;
-      engine_failed(rebuilt.error());
-      return;
+      carry_out(ends_.rebuild_failed(rebuilt.error().message));
     }
   }
 }
@@ -200,7 +201,7 @@ LRESULT CALLBACK Engine::procedure(HWND hwnd, UINT message, WPARAM wparam, LPARA
   at_callback_boundary("the engine's window", [engine] {
     KillTimer(engine->timer_window_, kFolderReleaseTimer);
     // The folder was not reported free in time: try all the same.
-    engine->folder_released();
+    engine->carry_out(engine->ends_.folder_wait_over());
   });
   return 0;
 }

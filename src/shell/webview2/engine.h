@@ -14,7 +14,7 @@
 
 #include "shell/base/result.h"
 #include "shell/downloads/given_download_names.h"
-#include "shell/load/engine_end_guard.h"
+#include "shell/load/browser_ends.h"
 #include "shell/webview2/com_ptr.h"
 #include "shell/webview2/task_window.h"
 
@@ -34,14 +34,16 @@ class Engine {
   // The names given to every view's downloads.
   GivenDownloadNames& downloads() { return downloads_; }
 
-  // The browser process ended under a view of `owner`'s: every view is
-  // closed and the environment makes no more. Once, from the loop, for all
-  // owners at once, the engine starts again and calls each `rebuild`: once
-  // the old browser process has let the user data folder go
-  // (BrowserProcessExited), or after a time limit. If it cannot start, or
-  // ends again soon after the last end, the user is told and nothing is
-  // rebuilt.
-  void browser_ended(const void* owner, std::function<Result<void>()> rebuild);
+  // The browser process ended under a view of `owner`'s, made in
+  // environment `generation`: every view is closed and the environment makes
+  // no more. Once, from the loop, for all owners at once, the engine starts
+  // again and calls each `rebuild`: once the old browser process has let the
+  // user data folder go (BrowserProcessExited), or after a time limit. If it
+  // cannot start, or ends again soon after the last end, the user is told
+  // and nothing is rebuilt. BrowserEnds decides.
+  void browser_ended(const void* owner, unsigned generation, std::function<Result<void>()> rebuild);
+  // The environment that views made now belong to.
+  unsigned generation() const { return ends_.generation(); }
   // `owner` is gone: its rebuild is not called.
   void forget(const void* owner) { rebuilds_.erase(owner); }
 
@@ -52,8 +54,10 @@ class Engine {
       : identifier_(std::move(identifier)), tasks_(tasks), timer_window_(timer_window) {}
   void use(ComPtr<ICoreWebView2Environment> environment);
   void stop_listening();
-  void folder_released();
+  HRESULT on_browser_exited(ICoreWebView2BrowserProcessExitedEventArgs* args);
+  void carry_out(const BrowserEndSteps& steps);
   void restart();
+  void rebuild_views();
   static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
   const std::string identifier_;
@@ -64,13 +68,7 @@ class Engine {
   ComPtr<ICoreWebView2Environment5> exit_source_;
   EventRegistrationToken exit_token_{};
   std::map<const void*, std::function<Result<void>()>> rebuilds_;
-  // Where the old browser process stands: ended (its views closed), and its
-  // folder let go; the two events come in either order.
-  bool browser_ended_ = false;
-  bool folder_released_ = false;
-  bool restart_posted_ = false;
-  bool given_up_ = false;
-  EngineEndGuard browser_ends_;
+  BrowserEnds ends_;
   GivenDownloadNames downloads_;
 };
 

@@ -28,6 +28,8 @@ Result<void> ShellWindow::attach_view(const std::string& url) {
   auto popups = PopupWindows::create(*engine_, spec_, services_, *frame_);
   if (!popups) return popups.error();
   popups_ = std::move(popups).value();
+  // Taken before the view is made: making it serves the loop, where a restart may run.
+  view_generation_ = engine_->generation();
   auto view = EngineView::create(
       *engine_, frame_->hwnd(), spec_, url, services_, *popups_,
       [this](const std::string& address) { view_lost(address); }, frame_->zoom());
@@ -45,7 +47,7 @@ Result<void> ShellWindow::attach_view(const std::string& url) {
 void ShellWindow::view_lost(const std::string& address) {
   popups_->engine_ended();
   const std::string url = address.empty() ? start_url_ : address;
-  engine_->browser_ended(this, [this, url] { return attach_view(url); });
+  engine_->browser_ended(this, view_generation_, [this, url] { return attach_view(url); });
 }
 
 void ShellWindow::navigate(const std::string& url) {

@@ -61,6 +61,7 @@ class ShellWindow final : public NativeWindow, private FrameEvents {
   std::unique_ptr<FrameWindow> frame_;
   std::unique_ptr<PopupWindows> popups_;  // before the view, which opens them
   std::unique_ptr<EngineView> view_;
+  unsigned view_generation_ = 0;  // the engine's environment the view was made in
 };
 
 }  // namespace shell::webview2
