@@ -420,11 +420,13 @@ class SessionBus:
     """A private session bus: dbus-daemon with the system's session
     configuration, listening on a socket of its own."""
 
-    def __init__(self):
+    def __init__(self, socket=None):
+        """Listens in a folder of its own, or at `socket` where given."""
         self._folder = tempfile.mkdtemp(prefix="vanu-e2e-bus-")
+        address = f"unix:path={socket}" if socket else f"unix:dir={self._folder}"
         self.process = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--print-address",
-             f"--address=unix:dir={self._folder}"], stdin=subprocess.DEVNULL,
+             f"--address={address}"], stdin=subprocess.DEVNULL,
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, start_new_session=True)
         self.address = self.process.stdout.readline().strip()
         if not self.address:

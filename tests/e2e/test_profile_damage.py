@@ -11,7 +11,10 @@ site). Screenshots land in VANU_E2E_ARTIFACTS.
 
 import os
 import re
+import shutil
 import signal
+import socket
+import subprocess
 import tempfile
 import unittest
 
@@ -62,7 +65,39 @@ class DamagedStoreTest(OneEngineTestCase):
                 self.assertEqual(len([line for line in log if "store ERR" in line]), 1, log)
 
 
-class GoneBusTest(OneEngineTestCase):
+def gone_folder():
+    """A folder that was and is no more."""
+    folder = tempfile.mkdtemp(prefix="vanu-e2e-gone-bus-")
+    os.rmdir(folder)
+    return folder
+
+
+class BusTestCase(OneEngineTestCase):
+
+    def assert_loads_in_the_sandbox(self, mark, env, bus_lines):
+        """Starts a run with `env`: its page loads, every web process runs in
+        the sandbox, and the debug log's "bus ERR" lines are `bus_lines`
+        (patterns). Returns the run."""
+        self.profile_site.next_mark = mark
+        program = self.start(env=env, home=self.fresh_home(), suffix="-" + mark)
+        harness.wait_until(lambda: self.profile_site.reports(mark, "wrote") or
+                           program.process.poll() is not None, PATIENCE,
+                           "the page to load or the program to end")
+        self.assertIsNone(program.process.poll(), program.stderr())
+        web = harness.wait_until(lambda: harness.web_processes(program.pid), PATIENCE,
+                                 "a web process")
+        for pid in web:
+            self.assertNotEqual(mount_namespace(pid), mount_namespace(program.pid),
+                                f"web process {pid} runs outside the sandbox")
+        said = [line for line in program.log_lines() if "bus ERR" in line]
+        self.assertEqual(len(said), len(bus_lines), program.log_lines())
+        for line, pattern in zip(said, bus_lines):
+            self.assertRegex(line, pattern)
+        self.quit(program)
+        return program
+
+
+class GoneBusTest(BusTestCase):
     """A bus address in the environment whose socket's folder is gone."""
 
     CASES = [
@@ -74,28 +109,77 @@ class GoneBusTest(OneEngineTestCase):
     def test_the_site_loads_in_the_sandbox_and_the_log_says_so_once(self):
         for number, (case, variable, env) in enumerate(self.CASES):
             with self.subTest(case):
-                gone = tempfile.mkdtemp(prefix="vanu-e2e-gone-bus-")
-                os.rmdir(gone)
-                address = f"unix:path={gone}/bus"
-                mark = f"bus{number}"
-                self.profile_site.next_mark = mark
-                program = self.start(env={variable: address, **env}, home=self.fresh_home(),
-                                     suffix="-" + mark)
-                harness.wait_until(lambda: self.profile_site.reports(mark, "wrote") or
-                                   program.process.poll() is not None, PATIENCE,
-                                   "the page to load or the program to end")
-                self.assertIsNone(program.process.poll(), program.stderr())
-                web = harness.wait_until(lambda: harness.web_processes(program.pid), PATIENCE,
-                                         "a web process")
-                for pid in web:
-                    self.assertNotEqual(mount_namespace(pid), mount_namespace(program.pid),
-                                        f"web process {pid} runs outside the sandbox")
-                said = [line for line in program.log_lines() if "bus ERR" in line]
-                self.assertEqual(len(said), 1, program.log_lines())
-                self.assertTrue(said[0].startswith(
-                    f"[native] bus ERR: {variable} names a bus that is gone ({address}); "),
-                    said[0])
-                self.quit(program)
+                address = f"unix:path={gone_folder()}/bus"
+                self.assert_loads_in_the_sandbox(f"bus{number}", {variable: address, **env}, [
+                    "^" + re.escape(f"[native] bus ERR: {variable} names a bus that is gone "
+                                    f"({address}); ")])
+
+
+class DesktopFoundBusTest(BusTestCase):
+    """Buses that no variable names but that the desktop's other ways lead to:
+    the session bus at $XDG_RUNTIME_DIR/bus, the accessibility bus that the
+    session bus's launcher (org.a11y.Bus) names, the X root window's
+    AT_SPI_BUS. The accessibility bridge is left on, as on a user's desktop."""
+
+    STANDIN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "a11y_bus_standin.py")
+    GONE_LAUNCHED = (r"^\[native\] bus ERR: the session bus's accessibility bus launcher names a "
+                     r"bus that is gone \(unix:path=%s/bus\); accessibility goes without that bus$")
+
+    def runtime_folder(self):
+        folder = tempfile.mkdtemp(prefix="vanu-e2e-runtime-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        return folder
+
+    def launcher(self, bus, address):
+        """The stand-in launcher on `bus`, once it answers with `address`."""
+        standin = subprocess.Popen(["/usr/bin/python3", self.STANDIN, address],
+                                   env={**os.environ, **bus.env()}, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, text=True, start_new_session=True)
+        self.addCleanup(standin.stdout.close)
+        self.addCleanup(harness.end_process_group, standin)
+        self.assertEqual(standin.stdout.readline(), "ready\n")
+        answer = subprocess.run(
+            ["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
+             "/org/a11y/bus", "--method", "org.a11y.Bus.GetAddress"],
+            env={**os.environ, **bus.env()}, capture_output=True, text=True, timeout=PATIENCE)
+        self.assertEqual(answer.stdout.strip(), f"('{address}',)", answer.stderr)
+
+    def test_a_launcher_naming_a_gone_accessibility_bus_is_survived_on_either_session_bus(self):
+        for number, found_by in enumerate(("its address", "the runtime folder")):
+            with self.subTest(found_by):
+                runtime = self.runtime_folder()
+                if found_by == "its address":
+                    bus = self.bus()
+                    env = bus.env()
+                else:
+                    bus = harness.SessionBus(socket=os.path.join(runtime, "bus"))
+                    self.addCleanup(bus.close)
+                    env = {}
+                gone = gone_folder()
+                self.assertFalse(os.path.exists(gone))
+                self.launcher(bus, f"unix:path={gone}/bus")
+                self.assert_loads_in_the_sandbox(
+                    f"launched{number}", {"XDG_RUNTIME_DIR": runtime, "NO_AT_BRIDGE": None, **env},
+                    [self.GONE_LAUNCHED % re.escape(gone)])
+
+    def test_a_stale_session_bus_socket_in_the_runtime_folder_is_survived_unsaid(self):
+        runtime = self.runtime_folder()
+        stale = os.path.join(runtime, "bus")
+        with socket.socket(socket.AF_UNIX) as listener:
+            listener.bind(stale)
+        with socket.socket(socket.AF_UNIX) as caller, self.assertRaises(ConnectionRefusedError):
+            caller.connect(stale)
+        self.assert_loads_in_the_sandbox("stale", {"XDG_RUNTIME_DIR": runtime, "NO_AT_BRIDGE": None},
+                                         [])
+
+    def test_a_gone_accessibility_bus_on_the_root_window_is_survived_unsaid(self):
+        gone = gone_folder()
+        self.desktop.x("xprop", "-root", "-f", "AT_SPI_BUS", "8s", "-set", "AT_SPI_BUS",
+                       f"unix:path={gone}/bus")
+        self.addCleanup(self.desktop.x, "xprop", "-root", "-remove", "AT_SPI_BUS")
+        self.assertIn(f'"unix:path={gone}/bus"', self.desktop.x("xprop", "-root", "AT_SPI_BUS"))
+        self.assertFalse(os.path.exists(gone))
+        self.assert_loads_in_the_sandbox("root", {"NO_AT_BRIDGE": None}, [])
 
 
 class ProfileFolderTest(OneEngineTestCase):

@@ -23,6 +23,9 @@ struct GBytesUnref {
 struct GUriUnref {
   void operator()(GUri* uri) const { g_uri_unref(uri); }
 };
+struct GVariantUnref {
+  void operator()(GVariant* value) const { g_variant_unref(value); }
+};
 
 template <class T>
 using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
@@ -30,6 +33,7 @@ using GCharPtr = std::unique_ptr<gchar, GFreeDeleter>;
 using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
 using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
 using GUriPtr = std::unique_ptr<GUri, GUriUnref>;
+using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
 
 // Takes a reference of our own to an object that something else created or owns.
 // A floating reference (a new widget) becomes ours.

@@ -20,4 +20,10 @@ std::vector<std::string> bus_socket_paths(std::string_view address);
 // kind is not judged here.
 bool bus_is_gone(std::string_view address, const std::function<bool(const std::string&)>& exists);
 
+// The accessibility bus's address when the one the desktop offers is gone: a
+// bus that nothing can answer at, since nothing listens on TCP port 0, so that
+// no one can take its place. Set in the environment, it keeps the toolkit and
+// the engine from asking the desktop again and finding the gone one.
+inline constexpr std::string_view kNoAccessibilityBus = "tcp:host=127.0.0.1,port=0";
+
 }  // namespace shell
