@@ -53,7 +53,7 @@ constexpr Kind kKinds[] = {
     {"unreachable", shell::LoadFailureKind::Unreachable, "unreachable"},
     {"insecure", shell::LoadFailureKind::Insecure, "insecure"},
     {"failed", shell::LoadFailureKind::Failed, "failed"},
-    {"ended", shell::LoadFailureKind::EngineEnded, "ended"},
+    {"ended", shell::LoadFailureKind::RendererEnded, "ended"},
 };
 
 // Text as the page's script sees it: the same when it is UTF-8, otherwise

@@ -88,13 +88,13 @@ TEST(LoadRecovery, ReloadsAfterTheEngineEndsUnlessItEndedAMomentAgo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.since_last.count());
     LoadRecovery recovery;
-    const ErrorPage first = recovery.engine_ended(kUrl, "crashed", start);
-    EXPECT_EQ(first.kind, LoadFailureKind::EngineEnded);
+    const ErrorPage first = recovery.renderer_ended(kUrl, "crashed", start);
+    EXPECT_EQ(first.kind, LoadFailureKind::RendererEnded);
     EXPECT_EQ(first.url, kUrl);
     EXPECT_EQ(first.retry_in, 0ms);
     // A page shown in between does not make a crash loop a fresh start.
     recovery.page_shown();
-    const ErrorPage second = recovery.engine_ended(kUrl, "crashed", start + c.since_last);
+    const ErrorPage second = recovery.renderer_ended(kUrl, "crashed", start + c.since_last);
     EXPECT_EQ(second.retry_in.has_value(), c.reloads);
   }
 }
@@ -131,8 +131,8 @@ TEST(ErrorPageHtml, TellsThePageWhatFailedAndWhenItRetries) {
       {LoadFailureKind::Unreachable, 4s, "unreachable", 4},
       {LoadFailureKind::Insecure, std::nullopt, "insecure", nullptr},
       {LoadFailureKind::Failed, std::nullopt, "failed", nullptr},
-      {LoadFailureKind::EngineEnded, 0ms, "ended", 0},
-      {LoadFailureKind::EngineEnded, std::nullopt, "ended", nullptr},
+      {LoadFailureKind::RendererEnded, 0ms, "ended", 0},
+      {LoadFailureKind::RendererEnded, std::nullopt, "ended", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind_name);

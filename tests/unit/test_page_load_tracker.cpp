@@ -30,8 +30,9 @@ struct Event {
     Committed,
     Failed,
     Finished,
-    EngineEnded,
-    ViewLost,
+    RendererEnded,
+    RendererRestarted,
+    BrowserEnded,
     NetworkBack,
     TimerDue,
     DownloadStarted
@@ -55,11 +56,15 @@ Event failed(NavigationId id, LoadFailureKind kind) {
 Event finished(NavigationId id) {
   return {Event::Kind::Finished, id, ""};
 }
-Event engine_ended(std::string view_url, std::chrono::seconds at) {
-  return {Event::Kind::EngineEnded, std::nullopt, std::move(view_url), LoadFailureKind::Failed, at};
+Event renderer_ended(std::string view_url, std::chrono::seconds at) {
+  return {Event::Kind::RendererEnded, std::nullopt, std::move(view_url), LoadFailureKind::Failed,
+          at};
 }
-Event view_lost(std::string view_url) {
-  return {Event::Kind::ViewLost, std::nullopt, std::move(view_url)};
+Event renderer_restarted(std::string view_url) {
+  return {Event::Kind::RendererRestarted, std::nullopt, std::move(view_url)};
+}
+Event browser_ended(std::string view_url) {
+  return {Event::Kind::BrowserEnded, std::nullopt, std::move(view_url)};
 }
 Event network_back() {
   return {Event::Kind::NetworkBack, std::nullopt, ""};
@@ -89,7 +94,7 @@ const char* kind_name(LoadFailureKind kind) {
       return "insecure";
     case LoadFailureKind::Failed:
       return "failed";
-    case LoadFailureKind::EngineEnded:
+    case LoadFailureKind::RendererEnded:
       return "ended";
   }
   return "?";
@@ -132,11 +137,14 @@ std::vector<std::string> run(PageLoadTracker& tracker, const std::vector<Event>&
       case Event::Kind::Finished:
         write_steps(tracker.finished(event.id), out);
         break;
-      case Event::Kind::EngineEnded:
-        write_steps(tracker.engine_ended(event.url, "crashed", origin + event.at), out);
+      case Event::Kind::RendererEnded:
+        write_steps(tracker.renderer_ended(event.url, "crashed", origin + event.at), out);
         break;
-      case Event::Kind::ViewLost:
-        write_steps(tracker.view_lost(event.url), out);
+      case Event::Kind::RendererRestarted:
+        write_steps(tracker.renderer_restarted(event.url), out);
+        break;
+      case Event::Kind::BrowserEnded:
+        write_steps(tracker.browser_ended(event.url), out);
         break;
       case Event::Kind::NetworkBack:
         write_steps(tracker.network_back(), out);
@@ -354,31 +362,40 @@ TEST(PageLoadTracker, TheEngineEndingReloadsOnceThenWaitsForTheUser) {
   check({
       {"a second end within 30 s waits",
        joined({shown,
-               {engine_ended(kStart, 0s)},
+               {renderer_ended(kStart, 0s)},
                error_page_load(2),
                reloaded,
-               {engine_ended(kStart, 29s)},
+               {renderer_ended(kStart, 29s)},
                error_page_load(4),
                {network_back()}}),
        {kStarted, kFinished, reload_page, "arm timer 0ms", std::string("load ") + kStart, kStarted,
         kFinished, waiting_page}},
       {"a second end 30 s later reloads again",
        joined({shown,
-               {engine_ended(kStart, 0s)},
+               {renderer_ended(kStart, 0s)},
                error_page_load(2),
                reloaded,
-               {engine_ended(kStart, 30s)},
+               {renderer_ended(kStart, 30s)},
                error_page_load(4)}),
        {kStarted, kFinished, reload_page, "arm timer 0ms", std::string("load ") + kStart, kStarted,
         kFinished, reload_page, "arm timer 0ms"}},
       {"a load under way ends with the process, and its late end is not reported",
-       joined({{started(1, kStart), engine_ended(kBlank, 0s), failed(1, kUnreachable), finished(1)},
-               error_page_load(2)}),
+       joined(
+           {{started(1, kStart), renderer_ended(kBlank, 0s), failed(1, kUnreachable), finished(1)},
+            error_page_load(2)}),
        {kStarted, kFinished, reload_page, "arm timer 0ms"}},
+      {"the shell's own restart right after an end loads the page, past the guard",
+       joined({shown,
+               {renderer_ended(kStart, 0s)},
+               error_page_load(2),
+               reloaded,
+               {renderer_restarted(kStart)}}),
+       {kStarted, kFinished, reload_page, "arm timer 0ms", std::string("load ") + kStart, kStarted,
+        kFinished, std::string("load ") + kStart}},
       {"an end under the error page reloads the address it stood for",
        joined({{started(1, kStart), failed(1, LoadFailureKind::Failed), finished(1)},
                error_page_load(2),
-               {engine_ended(kBlank, 0s)}}),
+               {renderer_ended(kBlank, 0s)}}),
        {kStarted, std::string("error page failed ") + kStart + " retry never", kFinished,
         reload_page}},
   });
@@ -396,7 +413,7 @@ TEST(PageLoadTracker, TheErrorPageIsThePackagedTemplateFilledIn) {
 TEST(PageLoadTracker, WithoutATemplateTheEnginesOwnPageStays) {
   PageLoadTracker tracker(std::nullopt);
   EXPECT_EQ(run(tracker, {started(1, kStart), failed(1, kUnreachable), finished(1),
-                          engine_ended(kStart, 0s), network_back()}),
+                          renderer_ended(kStart, 0s), network_back()}),
             (std::vector<std::string>{kStarted, kFinished}));
   EXPECT_FALSE(tracker.error_page_requested());
 }
@@ -408,18 +425,18 @@ TEST(PageLoadTracker, LostViewIsReplacedAtItsAddress) {
       joined({{started(1, kStart), failed(1, kUnreachable), finished(1)}, error_page_load(2)});
   check({
       {"the page shown",
-       {started(1, kStart), committed(1, kStart), finished(1), view_lost(kOther)},
+       {started(1, kStart), committed(1, kStart), finished(1), browser_ended(kOther)},
        {kStarted, kFinished, std::string("load ") + kOther}},
       {"a load under way ends, and is loaded again",
-       {started(1, kStart), view_lost(kBlank)},
+       {started(1, kStart), browser_ended(kBlank)},
        {kStarted, kFinished, std::string("load ") + kStart}},
       {"the error page: its address, without its retry",
-       joined({failed_load, {view_lost(kBlank)}}),
+       joined({failed_load, {browser_ended(kBlank)}}),
        {kStarted, std::string("error page unreachable ") + kStart + " retry 2000ms", kFinished,
         "arm timer 2000ms", "cancel timer", std::string("load ") + kStart}},
       {"the new view's loads are reported afresh",
        joined({failed_load,
-               {view_lost(kBlank), started(1, kStart), committed(1, kStart), finished(1)}}),
+               {browser_ended(kBlank), started(1, kStart), committed(1, kStart), finished(1)}}),
        {kStarted, std::string("error page unreachable ") + kStart + " retry 2000ms", kFinished,
         "arm timer 2000ms", "cancel timer", std::string("load ") + kStart, kStarted, kFinished}},
   });

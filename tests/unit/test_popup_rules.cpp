@@ -42,7 +42,7 @@ TEST(PopupRules, ARequestOpensAWindowOnlyFromTheUserWithThePolicyAndALiveEngine)
     SCOPED_TRACE(each.what);
     shell::NewWindowRequests requests;
     bool asked = false;
-    if (each.end == End::BeforeRequest) requests.engine_ended();
+    if (each.end == End::BeforeRequest) requests.browser_ended();
     const NewWindowStep step = requests.requested(each.user_initiated, [&] {
       asked = true;
       return each.policy_allows;
@@ -50,10 +50,10 @@ TEST(PopupRules, ARequestOpensAWindowOnlyFromTheUserWithThePolicyAndALiveEngine)
     EXPECT_EQ(step, each.at_request);
     EXPECT_EQ(asked, each.policy_asked);
     if (step != NewWindowStep::Hold) continue;
-    if (each.end == End::WhileHeld) requests.engine_ended();
+    if (each.end == End::WhileHeld) requests.browser_ended();
     EXPECT_EQ(requests.due(), each.when_due);
     if (each.end == End::AfterBuild) {
-      requests.engine_ended();
+      requests.browser_ended();
       // The views that asked are gone now: so is every later request.
       EXPECT_EQ(requests.requested(true, [] { return true; }), NewWindowStep::Refuse);
     }

@@ -227,6 +227,36 @@ TEST_F(PageLoadsTest, TheRenderProcessEndingReloadsOnceThenWaitsForTheUser) {
 
 // The engine tells of a download before or after its navigation's aborted
 // end: in neither order does the error page take the page's place.
+// "重新加载" on a hung page ends its renderer: that end is the shell's own, and
+// loads the page again at once, also right after a crash, when a crash of its
+// own would wait for the user.
+TEST_F(PageLoadsTest, TheShellsOwnRendererEndLoadsThePageAgainPastTheGuard) {
+  succeed(1, kStart);
+  asked();
+  loads_->process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+                         COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
+  EXPECT_EQ(asked(), std::vector<std::string>{error_page("ended", "0s")});
+  error_page_loads(2);
+  ASSERT_TRUE(wait_for_load());
+  EXPECT_EQ(asked(), std::vector<std::string>{kLoadStart});
+  succeed(3, kStart);
+  asked();
+
+  loads_->expect_renderer_restart();
+  loads_->process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+                         COREWEBVIEW2_PROCESS_FAILED_REASON_TERMINATED);
+  EXPECT_EQ(asked(), std::vector<std::string>{kLoadStart});
+
+  // Where no renderer was found the shell navigates instead: a later end is
+  // the engine's again.
+  loads_->expect_renderer_restart();
+  succeed(4, kStart);
+  asked();
+  loads_->process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+                         COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
+  EXPECT_EQ(asked(), std::vector<std::string>{error_page("ended", "never")});
+}
+
 TEST_F(PageLoadsTest, ADownloadsAbortedNavigationShowsNoErrorPageInEitherOrder) {
   for (const bool download_first : {true, false}) {
     SCOPED_TRACE(download_first ? "download first" : "failure first");

@@ -32,7 +32,7 @@ class NewWindowRequests {
   // `policy_allows` hears only of requests the user made, from a live engine.
   NewWindowStep requested(bool user_initiated, const std::function<bool()>& policy_allows) const;
   // The engine's browser process ended under the views.
-  void engine_ended() { ended_ = true; }
+  void browser_ended() { ended_ = true; }
   // A held request's turn has come: Build, or Refuse.
   NewWindowStep due() const;
 

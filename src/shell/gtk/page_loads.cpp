@@ -6,16 +6,16 @@
 namespace shell::gtk {
 namespace {
 
-EngineEndReason end_reason(WebKitWebProcessTerminationReason reason) {
+RendererEndReason end_reason(WebKitWebProcessTerminationReason reason) {
   switch (reason) {
     case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
-      return EngineEndReason::OutOfMemory;
+      return RendererEndReason::OutOfMemory;
     case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
-      return EngineEndReason::Terminated;
+      return RendererEndReason::Terminated;
     case WEBKIT_WEB_PROCESS_CRASHED:
       break;
   }
-  return EngineEndReason::Crashed;
+  return RendererEndReason::Crashed;
 }
 
 std::string view_uri(WebKitWebView* view) {
@@ -31,7 +31,7 @@ PageLoads::PageLoads(WebKitWebView* view, std::optional<std::string> error_templ
   signals_.connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   signals_.connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
   signals_.connect(view_, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failed), this);
-  signals_.connect(view_, "web-process-terminated", G_CALLBACK(on_engine_ended), this);
+  signals_.connect(view_, "web-process-terminated", G_CALLBACK(on_renderer_ended), this);
   signals_.connect(g_network_monitor_get_default(), "network-changed",
                    G_CALLBACK(on_network_changed), this);
 }
@@ -113,16 +113,16 @@ gboolean PageLoads::on_tls_failed(WebKitWebView* /*view*/, const gchar* /*uri*/,
   });
 }
 
-void PageLoads::on_engine_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                                PageLoads* self) {
+void PageLoads::on_renderer_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                  PageLoads* self) {
   at_callback_boundary("the web-process handler", [&] {
     if (self->restarting_ && reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
       self->restarting_ = false;
-      self->carry_out(self->tracker_.view_lost(view_uri(view)));
+      self->carry_out(self->tracker_.renderer_restarted(view_uri(view)));
       return;
     }
-    self->carry_out(self->tracker_.engine_ended(view_uri(view), engine_end_text(end_reason(reason)),
-                                                PageLoadTracker::Clock::now()));
+    self->carry_out(self->tracker_.renderer_ended(
+        view_uri(view), renderer_end_text(end_reason(reason)), PageLoadTracker::Clock::now()));
   });
 }
 

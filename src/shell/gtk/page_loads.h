@@ -54,8 +54,8 @@ class PageLoads final : private LoadStepRunner {
                                  GError* error, PageLoads* self);
   static gboolean on_tls_failed(WebKitWebView* view, const gchar* uri, GTlsCertificate* cert,
                                 GTlsCertificateFlags errors, PageLoads* self);
-  static void on_engine_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                              PageLoads* self);
+  static void on_renderer_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                PageLoads* self);
   static void on_network_changed(GNetworkMonitor* monitor, gboolean available, PageLoads* self);
   static gboolean on_timer_due(gpointer self);
 

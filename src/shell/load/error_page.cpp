@@ -14,7 +14,7 @@ const char* kind_name(LoadFailureKind kind) {
       return "unreachable";
     case LoadFailureKind::Insecure:
       return "insecure";
-    case LoadFailureKind::EngineEnded:
+    case LoadFailureKind::RendererEnded:
       return "ended";
     case LoadFailureKind::Cancelled:
     case LoadFailureKind::Failed:
@@ -49,13 +49,13 @@ std::string script_literal(const nlohmann::json& value) {
 
 }  // namespace
 
-const char* engine_end_text(EngineEndReason reason) {
+const char* renderer_end_text(RendererEndReason reason) {
   switch (reason) {
-    case EngineEndReason::OutOfMemory:
+    case RendererEndReason::OutOfMemory:
       return "网页进程超出内存限制";
-    case EngineEndReason::Terminated:
+    case RendererEndReason::Terminated:
       return "网页进程已被终止";
-    case EngineEndReason::Crashed:
+    case RendererEndReason::Crashed:
       break;
   }
   return "网页进程意外退出";

@@ -12,17 +12,17 @@
 namespace shell {
 
 enum class LoadFailureKind {
-  Cancelled,    // replaced by another navigation, refused by policy, turned into a download
-  Unreachable,  // no network, unknown host, connection refused, reset or timed out
-  Aborted,      // the connection cut: a host that went away, or a download's navigation
-  Insecure,     // the TLS connection or the site's certificate failed
-  Failed,       // any other load error of the engine
-  EngineEnded,  // the engine's web process died under the page
+  Cancelled,      // replaced by another navigation, refused by policy, turned into a download
+  Unreachable,    // no network, unknown host, connection refused, reset or timed out
+  Aborted,        // the connection cut: a host that went away, or a download's navigation
+  Insecure,       // the TLS connection or the site's certificate failed
+  Failed,         // any other load error of the engine
+  RendererEnded,  // the page's renderer (the engine's web process) died under it
 };
 
 // Why the engine's web process ended, as the error page tells it.
-enum class EngineEndReason { Crashed, OutOfMemory, Terminated };
-const char* engine_end_text(EngineEndReason reason);
+enum class RendererEndReason { Crashed, OutOfMemory, Terminated };
+const char* renderer_end_text(RendererEndReason reason);
 
 // A failed load as a backend sorts its engine's report (each backend's
 // load_failure()): the kind, and the engine's own words for the curious.

@@ -16,8 +16,8 @@ std::optional<ErrorPage> LoadRecovery::load_failed(LoadFailureKind kind, std::st
   return page;
 }
 
-ErrorPage LoadRecovery::engine_ended(std::string url, std::string detail, Clock::time_point now) {
-  ErrorPage page{LoadFailureKind::EngineEnded, std::move(url), std::move(detail), std::nullopt};
+ErrorPage LoadRecovery::renderer_ended(std::string url, std::string detail, Clock::time_point now) {
+  ErrorPage page{LoadFailureKind::RendererEnded, std::move(url), std::move(detail), std::nullopt};
   if (engine_ends_.reload_after_end(now)) {
     page.retry_in = std::chrono::milliseconds(0);
   }

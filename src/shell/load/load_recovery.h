@@ -20,7 +20,7 @@ class LoadRecovery {
   std::optional<ErrorPage> load_failed(LoadFailureKind kind, std::string url, std::string detail);
   // The web process died while the view showed `url`: reload it at once,
   // unless it died a moment ago too.
-  ErrorPage engine_ended(std::string url, std::string detail, Clock::time_point now);
+  ErrorPage renderer_ended(std::string url, std::string detail, Clock::time_point now);
   // A page that is not the error page has been committed: the host answers.
   void page_shown() { schedule_.reset(); }
 

@@ -84,8 +84,8 @@ LoadSteps PageLoadTracker::finished(NavigationId id) {
   return steps;
 }
 
-LoadSteps PageLoadTracker::engine_ended(const std::string& view_url, const std::string& detail,
-                                        Clock::time_point now) {
+LoadSteps PageLoadTracker::renderer_ended(const std::string& view_url, const std::string& detail,
+                                          Clock::time_point now) {
   LoadSteps steps;
   std::string url = address_to_reload(view_url);
   // A load under way ends with the process; whatever the engine says of it
@@ -96,12 +96,20 @@ LoadSteps PageLoadTracker::engine_ended(const std::string& view_url, const std::
   }
   own_page_ = OwnPage::None;
   if (template_) {
-    show(recovery_.engine_ended(std::move(url), detail, now), steps);
+    show(recovery_.renderer_ended(std::move(url), detail, now), steps);
   }
   return steps;
 }
 
-LoadSteps PageLoadTracker::view_lost(const std::string& view_url) {
+LoadSteps PageLoadTracker::renderer_restarted(const std::string& view_url) {
+  return reload_lost_page(view_url);
+}
+
+LoadSteps PageLoadTracker::browser_ended(const std::string& view_url) {
+  return reload_lost_page(view_url);
+}
+
+LoadSteps PageLoadTracker::reload_lost_page(const std::string& view_url) {
   LoadSteps steps;
   steps.load = address_to_reload(view_url);
   if (attempt_) {

@@ -65,13 +65,17 @@ class PageLoadTracker {
   LoadSteps download_started();
   // The navigation has ended, failed or not.
   LoadSteps finished(NavigationId id);
-  // The engine's web process died under the page at `view_url`.
-  LoadSteps engine_ended(const std::string& view_url, const std::string& detail,
-                         Clock::time_point now);
+  // The page's renderer (the engine's web or render process) died under the
+  // page at `view_url`.
+  LoadSteps renderer_ended(const std::string& view_url, const std::string& detail,
+                           Clock::time_point now);
+  // The shell ended the page's renderer itself, to load the page afresh in a
+  // new one: a load under way ends there, and `load` is the address to show.
+  LoadSteps renderer_restarted(const std::string& view_url);
   // The view is gone with the engine's browser process, `view_url` in it: a
   // load under way ends there, and `load` is the address the view that
   // replaces it is to show.
-  LoadSteps view_lost(const std::string& view_url);
+  LoadSteps browser_ended(const std::string& view_url);
   // The system reports the network back.
   LoadSteps network_back();
   // The timer has fired: a retry is due, or a held failure was no download's.
@@ -101,6 +105,9 @@ class PageLoadTracker {
   // The address to load again: the one the error page stands for, or the
   // one under way, or the page shown.
   std::string address_to_reload(const std::string& view_url) const;
+  // The page is gone from under the view, by no fault of its own: its load
+  // ends, and it is loaded again, in this view or in the one replacing it.
+  LoadSteps reload_lost_page(const std::string& view_url);
   bool own_page_loading(NavigationId id) const;
   bool attempt_is(NavigationId id) const;
   void show(const ErrorPage& page, LoadSteps& steps);

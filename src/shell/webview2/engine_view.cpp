@@ -68,6 +68,8 @@ Result<std::unique_ptr<EngineView>> EngineView::prepare(Engine& engine, HWND par
   auto hang = HungPage::create(
       *view, spec.title,
       [view = view.get()](std::function<void(bool)> done) {
+        // Its end is the shell's own: the page is loaded afresh, not taken for a crash.
+        view->loads_->expect_renderer_restart();
         end_main_frame_renderer(view->engine_.environment(), view->view_.get(), std::move(done));
       },
       view->services_.debug_log);

@@ -14,14 +14,14 @@ constexpr wchar_t kClassName[] = L"VanuShellPageLoads";
 constexpr UINT_PTR kTimer = 1;
 constexpr UINT kNetworkBack = WM_APP + 1;
 
-EngineEndReason end_reason(COREWEBVIEW2_PROCESS_FAILED_REASON reason) {
+RendererEndReason end_reason(COREWEBVIEW2_PROCESS_FAILED_REASON reason) {
   switch (reason) {
     case COREWEBVIEW2_PROCESS_FAILED_REASON_OUT_OF_MEMORY:
-      return EngineEndReason::OutOfMemory;
+      return RendererEndReason::OutOfMemory;
     case COREWEBVIEW2_PROCESS_FAILED_REASON_TERMINATED:
-      return EngineEndReason::Terminated;
+      return RendererEndReason::Terminated;
     default:
-      return EngineEndReason::Crashed;
+      return RendererEndReason::Crashed;
   }
 }
 
@@ -50,6 +50,7 @@ PageLoads::~PageLoads() {
 }
 
 void PageLoads::navigation_starting(UINT64 id, const std::string& url) {
+  restart_expected_ = false;
   carry_out(tracker_.started(id, url));
 }
 
@@ -72,15 +73,19 @@ void PageLoads::navigation_completed(UINT64 id, bool succeeded,
 std::optional<std::string> PageLoads::process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind,
                                                      COREWEBVIEW2_PROCESS_FAILED_REASON reason) {
   if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
-    LoadSteps steps = tracker_.view_lost(view_.address());
+    LoadSteps steps = tracker_.browser_ended(view_.address());
     std::optional<std::string> address = std::move(steps.load);
     steps.load.reset();  // not in this view
     carry_out(steps);
     return address;
   }
   if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
-    carry_out(tracker_.engine_ended(view_.address(), engine_end_text(end_reason(reason)),
-                                    PageLoadTracker::Clock::now()));
+    if (std::exchange(restart_expected_, false)) {
+      carry_out(tracker_.renderer_restarted(view_.address()));
+    } else {
+      carry_out(tracker_.renderer_ended(view_.address(), renderer_end_text(end_reason(reason)),
+                                        PageLoadTracker::Clock::now()));
+    }
   }
   return std::nullopt;
 }

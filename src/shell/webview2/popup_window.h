@@ -42,7 +42,7 @@ class PopupWindows {
   // is built from the loop, outside the engine's event.
   void requested(ICoreWebView2NewWindowRequestedEventArgs* args, const NewWindowHandler& policy);
   // The browser process ended under the set's views.
-  void engine_ended() { requests_.engine_ended(); }
+  void browser_ended() { requests_.browser_ended(); }
 
  private:
   class Popup;

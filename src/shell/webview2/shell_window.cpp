@@ -32,7 +32,7 @@ Result<void> ShellWindow::attach_view(const std::string& url) {
   view_generation_ = engine_->generation();
   auto view = EngineView::create(
       *engine_, frame_->hwnd(), spec_, url, services_, *popups_,
-      [this](const std::string& address) { view_lost(address); }, frame_->zoom());
+      [this](const std::string& address) { browser_ended(address); }, frame_->zoom());
   if (!view) return view.error();
   view_ = std::move(view).value();
   const HWND frame = frame_->hwnd();
@@ -44,8 +44,8 @@ Result<void> ShellWindow::attach_view(const std::string& url) {
 }
 
 // The pop-ups go with the views of the ended process.
-void ShellWindow::view_lost(const std::string& address) {
-  popups_->engine_ended();
+void ShellWindow::browser_ended(const std::string& address) {
+  popups_->browser_ended();
   const std::string url = address.empty() ? start_url_ : address;
   engine_->browser_ended(this, view_generation_, [this, url] { return attach_view(url); });
 }

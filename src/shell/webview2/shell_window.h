@@ -43,7 +43,7 @@ class ShellWindow final : public NativeWindow, private FrameEvents {
   // A view (and pop-ups) of the engine's, loading `url`, in place of any
   // before it, placed and focused as the frame is.
   Result<void> attach_view(const std::string& url);
-  void view_lost(const std::string& address);
+  void browser_ended(const std::string& address);
 
   bool close_requested() override { return observer_.close_requested(label_); }
   void client_resized(RECT client) override;
