@@ -29,6 +29,14 @@ constexpr char kBlank[] = "about:blank";
 // Longer than any wait the timer is asked for here.
 constexpr auto kPatience = 20s;
 
+const std::string kStarted = std::string("started ") + kStart;
+const std::string kFinished = std::string("finished ") + kStart;
+const std::string kLoadStart = std::string("load ") + kStart;
+
+std::string error_page(const char* kind, const char* retry) {
+  return std::string("error page ") + kind + " " + kStart + " retry " + retry;
+}
+
 // The engine's view as page loads see it: what they ask of it, one line each.
 class RecordingView final : public LoadView {
  public:
@@ -118,18 +126,24 @@ class PageLoadsTest : public ::testing::Test {
     loads_->navigation_completed(id, true, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 0);
   }
 
+  // The page shown crashes its renderer: the error page, then the page again
+  // at once, shown under navigation 3.
+  void crash_and_reload() {
+    succeed(1, kStart);
+    asked();
+    loads_->process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+                           COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
+    EXPECT_EQ(asked(), std::vector<std::string>{error_page("ended", "0s")});
+    error_page_loads(2);
+    ASSERT_TRUE(wait_for_load());
+    EXPECT_EQ(asked(), std::vector<std::string>{kLoadStart});
+    succeed(3, kStart);
+  }
+
   RecordingView view_;
   std::unique_ptr<PageLoads> loads_;
   std::size_t seen_ = 0;
 };
-
-const std::string kStarted = std::string("started ") + kStart;
-const std::string kFinished = std::string("finished ") + kStart;
-const std::string kLoadStart = std::string("load ") + kStart;
-
-std::string error_page(const char* kind, const char* retry) {
-  return std::string("error page ") + kind + " " + kStart + " retry " + retry;
-}
 
 TEST_F(PageLoadsTest, AnUnreachableStartPageIsTriedByTheTimerAndWhenTheNetworkComesBack) {
   fail(1, kStart, COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT);
@@ -200,15 +214,7 @@ TEST_F(PageLoadsTest, TheSitesOwnErrorResponseStaysInTheView) {
 }
 
 TEST_F(PageLoadsTest, TheRenderProcessEndingReloadsOnceThenWaitsForTheUser) {
-  succeed(1, kStart);
-  asked();
-  loads_->process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
-                         COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
-  EXPECT_EQ(asked(), std::vector<std::string>{error_page("ended", "0s")});
-  error_page_loads(2);
-  ASSERT_TRUE(wait_for_load());
-  EXPECT_EQ(asked(), std::vector<std::string>{kLoadStart});
-  succeed(3, kStart);
+  crash_and_reload();
   EXPECT_EQ(asked(), (std::vector<std::string>{kStarted, kFinished}));
 
   // Again at once: the error page stays until the user's click.
@@ -225,21 +231,11 @@ TEST_F(PageLoadsTest, TheRenderProcessEndingReloadsOnceThenWaitsForTheUser) {
   EXPECT_EQ(asked(), std::vector<std::string>{});
 }
 
-// The engine tells of a download before or after its navigation's aborted
-// end: in neither order does the error page take the page's place.
 // "重新加载" on a hung page ends its renderer: that end is the shell's own, and
 // loads the page again at once, also right after a crash, when a crash of its
 // own would wait for the user.
 TEST_F(PageLoadsTest, TheShellsOwnRendererEndLoadsThePageAgainPastTheGuard) {
-  succeed(1, kStart);
-  asked();
-  loads_->process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
-                         COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
-  EXPECT_EQ(asked(), std::vector<std::string>{error_page("ended", "0s")});
-  error_page_loads(2);
-  ASSERT_TRUE(wait_for_load());
-  EXPECT_EQ(asked(), std::vector<std::string>{kLoadStart});
-  succeed(3, kStart);
+  crash_and_reload();
   asked();
 
   loads_->expect_renderer_restart();
@@ -257,6 +253,8 @@ TEST_F(PageLoadsTest, TheShellsOwnRendererEndLoadsThePageAgainPastTheGuard) {
   EXPECT_EQ(asked(), std::vector<std::string>{error_page("ended", "never")});
 }
 
+// The engine tells of a download before or after its navigation's aborted
+// end: in neither order does the error page take the page's place.
 TEST_F(PageLoadsTest, ADownloadsAbortedNavigationShowsNoErrorPageInEitherOrder) {
   for (const bool download_first : {true, false}) {
     SCOPED_TRACE(download_first ? "download first" : "failure first");

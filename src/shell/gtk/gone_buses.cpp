@@ -38,13 +38,16 @@ void drop_gone_session_bus(const std::function<void(std::string_view)>& debug_lo
 
 // What the desktop's accessibility bus launcher on the session bus answers,
 // or nothing where there is no session bus or no launcher. The engine asks it
-// too, when the environment names no accessibility bus.
+// too, when the environment names no accessibility bus. Asked before the
+// window exists, so a launcher that does not answer costs the start a
+// moment, not D-Bus's default 25 s.
+constexpr gint kLauncherPatienceMs = 2000;
 std::optional<std::string> launcher_address() {
   const GObjectPtr<GDBusConnection> session(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   if (!session) return std::nullopt;
   const GVariantPtr reply(g_dbus_connection_call_sync(
       session.get(), "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr,
-      G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
+      G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, kLauncherPatienceMs, nullptr, nullptr));
   if (!reply) return std::nullopt;
   const gchar* address = nullptr;
   g_variant_get(reply.get(), "(&s)", &address);
