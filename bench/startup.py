@@ -8,7 +8,11 @@ resident memory of the whole process tree, with the ratios vanu / MiniBrowser
 and vanu / Chromium. All run in the same Xvfb under openbox, each on an idle
 machine, each with its profile kept from run to run.
 
-    bench/startup.py [--build build] [--runs 7]
+    bench/startup.py [--build build] [--runs 7] [--reference other-build]
+
+With --reference, the program of another build (an older commit, say) runs in
+the same turns with a profile of its own, and the ratio of the two is printed:
+that is how a change's cost to start-up shows apart from the machine's load.
 """
 
 import argparse
@@ -70,6 +74,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--reference", help="another build whose program runs in the same turns")
     args = parser.parse_args()
 
     vanu = os.path.join(args.build, "src", "vanu")
@@ -92,11 +97,19 @@ def main():
         "Chromium --app": chromium_command(os.path.join(home, "chromium"),
                                            "file://" + os.path.join(site, "splash.html")),
     }
+    envs = {label: env for label in contenders}
+    if args.reference:
+        reference = os.path.join(args.reference, "src", "vanu")
+        if not os.path.exists(reference):
+            sys.exit(f"no program at {reference}")
+        contenders["reference"] = [reference]
+        os.mkdir(os.path.join(home, "reference"))
+        envs["reference"] = dict(env, HOME=os.path.join(home, "reference"))
     results = {label: ([], []) for label in contenders}
     try:
         for _ in range(args.runs):
             for label, command in contenders.items():
-                seconds, peak = measure(command, env, screen)
+                seconds, peak = measure(command, envs[label], screen)
                 if seconds is not None:
                     results[label][0].append(seconds)
                 results[label][1].append(peak)
@@ -117,6 +130,8 @@ def main():
         ratio = vanu_time / medians[label][0]
         print(f"  vanu / {label} {ratio:.2f} (target <= {target:.2f}: "
               f"{'met' if ratio <= target else 'NOT met'})")
+    if args.reference:
+        print(f"  vanu / reference {vanu_time / medians['reference'][0]:.2f}")
     print("peak memory of the process tree: " + ", ".join(
         f"{label} {peak / 2**20:.1f} MiB" for label, (_, peak) in medians.items()))
     print(f"  vanu / MiniBrowser {vanu_mem / medians['MiniBrowser'][1]:.2f} (target <= 0.90), "

@@ -26,7 +26,7 @@ for sanitize in address,undefined thread; do
   targets=$(cd tests/unit && ls test_*.cpp | sed 's/\.cpp$//')
   # shellcheck disable=SC2086
   cmake --build "$dir" -j"$jobs" --target $targets
-  ctest --test-dir "$dir" -L unit --output-on-failure
+  ctest --test-dir "$dir" -L unit --output-on-failure -j"$jobs"
 done
 
 # The fuzz targets (clang, libFuzzer): each over its committed corpus, then a

@@ -108,6 +108,25 @@ def web_processes(pid):
     return [child for child in descendants(pid) if comm(child) == "WebKitWebProces"]
 
 
+# The start-up navigation worker's delay, which tests stretch with the
+# preload module of stretch_sleep.cpp.
+NAVIGATION_DELAY_NS = 1_800_000_000
+
+
+def held_start_navigation(test, until=None, nanoseconds=None):
+    """The environment for a program whose start-up navigation waits until
+    the file `until` exists, or `nanoseconds`, however slow the machine is."""
+    shim = os.environ.get("VANU_E2E_STRETCH_SLEEP")
+    if not shim or not os.path.exists(shim):
+        test.fail(f"VANU_E2E_STRETCH_SLEEP must name the preload module (got {shim!r})")
+    env = dict(LD_PRELOAD=shim, VANU_E2E_STRETCH_SLEEP_FROM=str(NAVIGATION_DELAY_NS))
+    if until is not None:
+        env["VANU_E2E_STRETCH_SLEEP_UNTIL"] = until
+    else:
+        env["VANU_E2E_STRETCH_SLEEP_TO"] = str(nanoseconds)
+    return env
+
+
 def artifact_path(name):
     os.makedirs(ARTIFACTS, exist_ok=True)
     return os.path.join(ARTIFACTS, name)

@@ -20,9 +20,6 @@ NEXT_URL = f"http://127.0.0.1:{SITE_PORT}/next"
 PAGE = b"""<!doctype html><meta charset="utf-8"><title>exit</title>
 <body style="margin:0"><a href="/next" style="position:fixed;inset:0;display:block;background:#9ab"
 >next</a>"""
-# The start-up navigation waits this long from its start.
-# The start-up navigation worker's delay, in nanoseconds.
-NAVIGATION_DELAY_NS = 1_800_000_000
 
 
 class ExitTestCase(ProgramTestCase):
@@ -225,14 +222,9 @@ class ConfirmTest(ExitTestCase):
 class EarlyExitTest(ExitTestCase):
 
     def test_quitting_before_the_start_page_ends_the_program_without_navigating(self):
-        shim = os.environ.get("VANU_E2E_STRETCH_SLEEP")
-        if not shim or not os.path.exists(shim):
-            self.fail(f"VANU_E2E_STRETCH_SLEEP must name the preload module (got {shim!r})")
         # The worker's 1.8 s delay lasts minutes here, so the quit below falls
         # inside it however slow the machine is.
-        program = self.start(dict(LD_PRELOAD=shim,
-                                  VANU_E2E_STRETCH_SLEEP_FROM=str(NAVIGATION_DELAY_NS),
-                                  VANU_E2E_STRETCH_SLEEP_TO=str(600 * 10**9)))
+        program = self.start(harness.held_start_navigation(self, nanoseconds=600 * 10**9))
         window = harness.wait_until(lambda: self.mapped_window(program), PATIENCE,
                                     "the main window", interval=0.01)
         program.wait_for_log_line(r"set_icon OK 512x512$", PATIENCE)

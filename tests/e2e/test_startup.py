@@ -34,8 +34,6 @@ FALLBACK_LIMIT = 15
 NAV_BAR = (0x16, 0x23, 0x4D)
 PAGE_BACKGROUND = (0xF4, 0xF4, 0xF4)
 PLAYER = (0x11, 0x11, 0x11)
-# The start-up navigation worker's delay, in nanoseconds.
-NAVIGATION_DELAY_NS = 1_800_000_000
 
 
 def process_state(pid):
@@ -83,15 +81,12 @@ class StartUpLogTest(ProgramTestCase):
 class StartUpViewTest(ProgramTestCase):
 
     def test_the_splash_shows_until_the_start_page_replaces_it(self):
-        shim = stretch_sleep_module(self)
         self.serve_test_site()
         # The start-up navigation waits until the test has seen the splash,
         # however slow the machine is; frames are read straight from the X
         # server, fast enough for the emblem's one second on the screen.
         release = os.path.join(self.home, "navigate-now")
-        program = self.start(dict(LD_PRELOAD=shim,
-                                  VANU_E2E_STRETCH_SLEEP_FROM=str(NAVIGATION_DELAY_NS),
-                                  VANU_E2E_STRETCH_SLEEP_UNTIL=release))
+        program = self.start(harness.held_start_navigation(self, until=release))
         window = program.main_window()
 
         # Frames taken before any navigation was seen by the view must show
@@ -265,13 +260,6 @@ def tearDownModule():
     if _grabber is not None:
         _grabber.close()
     close_shared_desktop()
-
-
-def stretch_sleep_module(test):
-    shim = os.environ.get("VANU_E2E_STRETCH_SLEEP")
-    if not shim or not os.path.exists(shim):
-        test.fail(f"VANU_E2E_STRETCH_SLEEP must name the preload module (got {shim!r})")
-    return shim
 
 
 def sizes(icons):

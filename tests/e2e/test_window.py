@@ -210,22 +210,18 @@ class FixedSizeTest(ProgramTestCase):
 class ViewTest(ProgramTestCase):
 
     def test_view_shows_the_splash_page(self):
-        program = self.start()
+        # The start-up navigation waits for good: on a slow machine a
+        # screenshot could otherwise miss the splash's picture as it fades.
+        program = self.start(harness.held_start_navigation(self, until=os.path.join(
+            self.home, "never")))
         window = program.main_window()
         program.wait_for_log_line(r"\[page:finished\] vanu://localhost/splash\.html")
-        # The splash fades its picture in and out before the start-up
-        # navigation leaves it, so look until a frame shows it or the view
-        # has moved on.
         seen = []
 
         def splash_seen():
             shot = self.desktop.screenshot(f"splash-{len(seen):02d}.png", window)
             seen.append(splash_measures(shot))
-            if is_splash(seen[-1]):
-                return True
-            if any("[nav] http" in line for line in program.log_lines()):
-                raise AssertionError(f"the view left the splash page; frames seen: {seen}")
-            return False
+            return is_splash(seen[-1])
         harness.wait_until(splash_seen, 30, "the splash picture", interval=0.05)
 
     def test_window_carries_the_product_icon(self):
