@@ -1,5 +1,7 @@
 #include "shell/load/page_load_tracker.h"
 
+#include <utility>
+
 namespace shell {
 
 PageLoadTracker::PageLoadTracker(std::optional<std::string> error_template)
@@ -86,6 +88,8 @@ LoadSteps PageLoadTracker::finished(NavigationId id) {
 
 LoadSteps PageLoadTracker::renderer_ended(const std::string& view_url, const std::string& detail,
                                           Clock::time_point now) {
+  // The page's fresh load was asked for with the end; it may have begun.
+  if (std::exchange(renderer_end_asked_, false)) return {};
   LoadSteps steps;
   std::string url = address_to_reload(view_url);
   // A load under way ends with the process; whatever the engine says of it
@@ -102,6 +106,11 @@ LoadSteps PageLoadTracker::renderer_ended(const std::string& view_url, const std
 }
 
 LoadSteps PageLoadTracker::renderer_restarted(const std::string& view_url) {
+  return reload_lost_page(view_url);
+}
+
+LoadSteps PageLoadTracker::renderer_end_asked(const std::string& view_url) {
+  renderer_end_asked_ = true;
   return reload_lost_page(view_url);
 }
 

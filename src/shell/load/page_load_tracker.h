@@ -72,6 +72,15 @@ class PageLoadTracker {
   // The shell ended the page's renderer itself, to load the page afresh in a
   // new one: a load under way ends there, and `load` is the address to show.
   LoadSteps renderer_restarted(const std::string& view_url);
+  // The shell is ending the page's renderer itself, on an engine that reports
+  // the end later, and loads the page afresh at once: a load under way ends
+  // there, and `load` is the address to show. The engine's report of the end,
+  // before or after that load starts, is the shell's own: no crash, nothing
+  // loaded again.
+  LoadSteps renderer_end_asked(const std::string& view_url);
+  // The renderer the shell meant to end was not found: no end of its own is
+  // to come, and a later one is the engine's.
+  void renderer_not_found() { renderer_end_asked_ = false; }
   // The view is gone with the engine's browser process, `view_url` in it: a
   // load under way ends there, and `load` is the address the view that
   // replaces it is to show.
@@ -122,6 +131,7 @@ class PageLoadTracker {
   std::optional<ErrorPage> shown_;  // the error page in the view, or on its way
   std::optional<HeldFailure> held_;
   bool timer_armed_ = false;
+  bool renderer_end_asked_ = false;  // the next renderer end is the shell's own
 };
 
 }  // namespace shell
