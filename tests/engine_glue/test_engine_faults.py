@@ -131,7 +131,8 @@ class HangTest(FaultSession):
         before = len(self.session.navigations())
         glue.PREFIX.probe_buttons(TITLE, RELOAD, click=True)
         reload = self.expect_within(
-            lambda: [n for n in self.session.navigations()[before:] if n["uri"] == self.page],
+            lambda: [n for n in self.session.navigations()[before:]
+                     if n["uri"] == self.page and n["cause"] != "engine error page"],
             30, "the page loaded again")
         self.assertTrue(reload[0]["success"])
         self.expect_within(lambda: not glue.PREFIX.probe_buttons(TITLE, RELOAD)["found"], 30,
