@@ -65,8 +65,9 @@ Event renderer_ended(std::string view_url, std::chrono::seconds at) {
 Event renderer_restarted(std::string view_url) {
   return {Event::Kind::RendererRestarted, std::nullopt, std::move(view_url)};
 }
-Event renderer_end_asked(std::string view_url) {
-  return {Event::Kind::RendererEndAsked, std::nullopt, std::move(view_url)};
+Event renderer_end_asked(std::string view_url, std::chrono::seconds at = 0s) {
+  return {Event::Kind::RendererEndAsked, std::nullopt, std::move(view_url), LoadFailureKind::Failed,
+          at};
 }
 Event renderer_not_found() {
   return {Event::Kind::RendererNotFound, std::nullopt, ""};
@@ -152,7 +153,7 @@ std::vector<std::string> run(PageLoadTracker& tracker, const std::vector<Event>&
         write_steps(tracker.renderer_restarted(event.url), out);
         break;
       case Event::Kind::RendererEndAsked:
-        write_steps(tracker.renderer_end_asked(event.url), out);
+        write_steps(tracker.renderer_end_asked(event.url, origin + event.at), out);
         break;
       case Event::Kind::RendererNotFound:
         tracker.renderer_not_found();
@@ -449,10 +450,14 @@ TEST(PageLoadTracker, TheShellsOwnRendererEndLoadsThePageOnceInEitherOrder) {
        joined({shown,
                {renderer_ended(kStart, 0s)},
                error_page_load(3),
-               {renderer_end_asked(kBlank), renderer_ended(kBlank, 1s)},
+               {renderer_end_asked(kBlank, 1s), renderer_ended(kBlank, 2s)},
                {started(4, kStart), committed(4, kStart), finished(4)}}),
        {kStarted, kFinished, std::string("error page ended ") + kStart + " retry 0ms",
         "arm timer 0ms", "cancel timer", std::string("load ") + kStart, kStarted, kFinished}},
+      {"an end reported long after the ask is a crash",
+       joined({shown, {renderer_end_asked(kStart, 0s)}, fresh_load, {renderer_ended(kStart, 10s)}}),
+       {kStarted, kFinished, std::string("load ") + kStart, kStarted, kFinished,
+        std::string("error page ended ") + kStart + " retry 0ms"}},
       {"with no renderer found, a later end is a crash",
        joined({shown,
                {renderer_end_asked(kStart), renderer_not_found()},

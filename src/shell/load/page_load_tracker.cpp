@@ -89,7 +89,8 @@ LoadSteps PageLoadTracker::finished(NavigationId id) {
 LoadSteps PageLoadTracker::renderer_ended(const std::string& view_url, const std::string& detail,
                                           Clock::time_point now) {
   // The page's fresh load was asked for with the end; it may have begun.
-  if (std::exchange(renderer_end_asked_, false)) return {};
+  const auto asked_at = std::exchange(renderer_end_asked_at_, std::nullopt);
+  if (asked_at && now - *asked_at < kOwnRendererEndWithin) return {};
   LoadSteps steps;
   std::string url = address_to_reload(view_url);
   // A load under way ends with the process; whatever the engine says of it
@@ -109,8 +110,8 @@ LoadSteps PageLoadTracker::renderer_restarted(const std::string& view_url) {
   return reload_lost_page(view_url);
 }
 
-LoadSteps PageLoadTracker::renderer_end_asked(const std::string& view_url) {
-  renderer_end_asked_ = true;
+LoadSteps PageLoadTracker::renderer_end_asked(const std::string& view_url, Clock::time_point now) {
+  renderer_end_asked_at_ = now;
   return reload_lost_page(view_url);
 }
 

@@ -62,7 +62,9 @@ class PageLoads final : private LoadStepRunner {
   void download_started() { carry_out(tracker_.download_started()); }
   // The shell is ending the page's renderer and loads the page afresh at
   // once; the engine's report of the end is its own.
-  void renderer_end_asked() { carry_out(tracker_.renderer_end_asked(view_.address())); }
+  void renderer_end_asked() {
+    carry_out(tracker_.renderer_end_asked(view_.address(), PageLoadTracker::Clock::now()));
+  }
   // No renderer was found to end: a later end is the engine's.
   void renderer_not_found() { tracker_.renderer_not_found(); }
   // With the browser process the view is gone: the address that the view
