@@ -131,17 +131,27 @@ class HangTest(FaultSession):
         before = len(self.session.navigations())
         glue.PREFIX.probe_buttons(TITLE, RELOAD, click=True)
         reload = self.expect_within(
-            lambda: [n for n in self.session.navigations()[before:] if n["uri"] == self.page],
+            lambda: [n for n in self.session.navigations()[before:]
+                     if n["uri"] == self.page and n["cause"] != "engine error page"],
             30, "the page loaded again")
         self.assertTrue(reload[0]["success"])
         self.expect_within(lambda: not glue.PREFIX.probe_buttons(TITLE, RELOAD)["found"], 30,
                            "the question gone")
 
-    def test_question_goes_when_the_page_shows_a_new_document(self):
-        # The reference names no event for a page that answers again; a new
-        # document ends the hang for certain.
+    def test_navigation_waits_for_the_hung_page_and_its_document_ends_the_question(self):
+        # A navigation into a hung page ends no hang: it waits for the page,
+        # and the question stays.
         self.hang_until_asked()
-        self.go_to(SITE + "after-the-hang")
+        uri = SITE + "after-the-hang"
+        self.assertTrue(self.stand_in.call("navigate", uri=uri, user_initiated=True)["waiting"])
+        seen = self.reports()
+        wait_until(lambda: self.reports() >= seen + 2, 30, "more reports of the hang")
+        self.assertTrue(glue.PREFIX.probe_buttons(TITLE, RELOAD)["found"])
+        self.assertIsNone(self.session.navigation(uri))
+        # The page answers again; the document that waited ends the question.
+        self.stand_in.call("unhang")
+        self.expect_within(lambda: f"[page:finished] {uri}" in self.session.log(), 30,
+                           "the page's end in the log")
         self.expect_within(lambda: not glue.PREFIX.probe_buttons(TITLE, RELOAD)["found"], 30,
                            "the question gone")
 

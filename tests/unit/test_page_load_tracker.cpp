@@ -32,6 +32,8 @@ struct Event {
     Finished,
     RendererEnded,
     RendererRestarted,
+    RendererEndAsked,
+    RendererNotFound,
     BrowserEnded,
     NetworkBack,
     TimerDue,
@@ -62,6 +64,13 @@ Event renderer_ended(std::string view_url, std::chrono::seconds at) {
 }
 Event renderer_restarted(std::string view_url) {
   return {Event::Kind::RendererRestarted, std::nullopt, std::move(view_url)};
+}
+Event renderer_end_asked(std::string view_url, std::chrono::seconds at = 0s) {
+  return {Event::Kind::RendererEndAsked, std::nullopt, std::move(view_url), LoadFailureKind::Failed,
+          at};
+}
+Event renderer_not_found() {
+  return {Event::Kind::RendererNotFound, std::nullopt, ""};
 }
 Event browser_ended(std::string view_url) {
   return {Event::Kind::BrowserEnded, std::nullopt, std::move(view_url)};
@@ -142,6 +151,12 @@ std::vector<std::string> run(PageLoadTracker& tracker, const std::vector<Event>&
         break;
       case Event::Kind::RendererRestarted:
         write_steps(tracker.renderer_restarted(event.url), out);
+        break;
+      case Event::Kind::RendererEndAsked:
+        write_steps(tracker.renderer_end_asked(event.url, origin + event.at), out);
+        break;
+      case Event::Kind::RendererNotFound:
+        tracker.renderer_not_found();
         break;
       case Event::Kind::BrowserEnded:
         write_steps(tracker.browser_ended(event.url), out);
@@ -398,6 +413,58 @@ TEST(PageLoadTracker, TheEngineEndingReloadsOnceThenWaitsForTheUser) {
                {renderer_ended(kBlank, 0s)}}),
        {kStarted, std::string("error page failed ") + kStart + " retry never", kFinished,
         reload_page}},
+  });
+}
+
+// "重新加载" on a hung page, on an engine that reports the renderer's end
+// later: the shell ends the renderer and loads the page at once, and the
+// engine may report the end before or after that load starts, then its own
+// error page under a number of its own. Each order: the page loaded once, no
+// error page, nothing loaded a second time.
+TEST(PageLoadTracker, TheShellsOwnRendererEndLoadsThePageOnceInEitherOrder) {
+  const std::vector<Event> shown = {started(1, kStart), committed(1, kStart), finished(1)};
+  const std::vector<Event> engine_error_page = {failed(9, LoadFailureKind::Failed), finished(9)};
+  const std::vector<Event> fresh_load = {started(2, kStart), committed(2, kStart), finished(2)};
+  const std::vector<std::string> once = {kStarted, kFinished, std::string("load ") + kStart,
+                                         kStarted, kFinished};
+  check({
+      {"the end reported before the fresh load starts",
+       joined({shown,
+               {renderer_end_asked(kStart), renderer_ended(kBlank, 0s)},
+               engine_error_page,
+               fresh_load}),
+       once},
+      {"the end reported after the fresh load started",
+       joined({shown,
+               {renderer_end_asked(kStart), started(2, kStart), renderer_ended(kStart, 0s)},
+               engine_error_page,
+               {committed(2, kStart), finished(2)}}),
+       once},
+      {"a load under way when the end is asked ends there",
+       {started(1, kOther), renderer_end_asked(kBlank), started(2, kOther),
+        renderer_ended(kOther, 0s), committed(2, kOther), finished(2)},
+       {std::string("started ") + kOther, std::string("finished ") + kOther,
+        std::string("load ") + kOther, std::string("started ") + kOther,
+        std::string("finished ") + kOther}},
+      {"right after a crash it loads the page past the guard",
+       joined({shown,
+               {renderer_ended(kStart, 0s)},
+               error_page_load(3),
+               {renderer_end_asked(kBlank, 1s), renderer_ended(kBlank, 2s)},
+               {started(4, kStart), committed(4, kStart), finished(4)}}),
+       {kStarted, kFinished, std::string("error page ended ") + kStart + " retry 0ms",
+        "arm timer 0ms", "cancel timer", std::string("load ") + kStart, kStarted, kFinished}},
+      {"an end reported long after the ask is a crash",
+       joined({shown, {renderer_end_asked(kStart, 0s)}, fresh_load, {renderer_ended(kStart, 10s)}}),
+       {kStarted, kFinished, std::string("load ") + kStart, kStarted, kFinished,
+        std::string("error page ended ") + kStart + " retry 0ms"}},
+      {"with no renderer found, a later end is a crash",
+       joined({shown,
+               {renderer_end_asked(kStart), renderer_not_found()},
+               fresh_load,
+               {renderer_ended(kStart, 0s)}}),
+       {kStarted, kFinished, std::string("load ") + kStart, kStarted, kFinished,
+        std::string("error page ended ") + kStart + " retry 0ms"}},
   });
 }
 

@@ -33,6 +33,7 @@ enum class Kind : int {
   WindowFeatures,
   SourceChangedArgs,
   DOMContentLoadedArgs,
+  ProcessInfo,  // the processes' infos and their collection
   Count,
 };
 

@@ -4,6 +4,7 @@
 
 #include "controller.h"
 #include "fault_args.h"
+#include "process_infos.h"
 #include "record.h"
 #include "text.h"
 #include "ui_thread.h"
@@ -66,6 +67,25 @@ HRESULT Environment::add_BrowserProcessExited(
 
 HRESULT Environment::remove_BrowserProcessExited(EventRegistrationToken token) {
   return BrowserProcessExited_.remove(token);
+}
+
+HRESULT Environment::GetProcessExtendedInfos(
+    ICoreWebView2GetProcessExtendedInfosCompletedHandler* handler) {
+  check_thread("ICoreWebView2Environment13::GetProcessExtendedInfos");
+  if (handler == nullptr) return E_POINTER;
+  post_to_ui([handler = Ref<ICoreWebView2GetProcessExtendedInfosCompletedHandler>::hold(handler)] {
+    std::vector<Ref<ProcessExtendedInfo>> processes;
+    processes.push_back(make<ProcessExtendedInfo>(static_cast<INT32>(GetCurrentProcessId()),
+                                                  COREWEBVIEW2_PROCESS_KIND_BROWSER,
+                                                  std::vector<Ref<FrameInfo>>{}));
+    for (const Controller* controller : Controller::live()) {
+      if (auto renderer = controller->view().renderer_info()) processes.push_back(renderer);
+    }
+    note("process_lists", static_cast<int>(processes.size()));
+    auto listed = make<ProcessExtendedInfos>(std::move(processes));
+    handler->Invoke(S_OK, listed.get());
+  });
+  return S_OK;
 }
 
 const wchar_t* standin_browser_version() {

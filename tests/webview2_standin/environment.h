@@ -16,7 +16,7 @@
 namespace standin {
 
 class Environment final
-    : public Counted<UnimplementedICoreWebView2Environment5, Kind::Environment> {
+    : public Counted<UnimplementedICoreWebView2Environment13, Kind::Environment> {
  public:
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override;
@@ -28,6 +28,9 @@ class Environment final
   add_BrowserProcessExited(ICoreWebView2BrowserProcessExitedEventHandler* handler,
                            EventRegistrationToken* token) override;
   HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventRegistrationToken token) override;
+  // The browser process and each open view's renderer, with its main frame.
+  HRESULT STDMETHODCALLTYPE
+  GetProcessExtendedInfos(ICoreWebView2GetProcessExtendedInfosCompletedHandler* handler) override;
 
   explicit Environment(std::wstring user_data_folder);
   // The browser process of every environment made so far has ended; its

@@ -57,6 +57,17 @@ HRESULT FrameInfo::get_Source(LPWSTR* source) {
   return hand_over(source_, source);
 }
 
+// Only main frames are named so far: none has a parent.
+HRESULT FrameInfo::get_ParentFrameInfo(ICoreWebView2FrameInfo** parent) {
+  return give<ICoreWebView2FrameInfo*>(nullptr, parent);
+}
+HRESULT FrameInfo::get_FrameId(UINT32* id) {
+  return give(id_, id);
+}
+HRESULT FrameInfo::get_FrameKind(COREWEBVIEW2_FRAME_KIND* kind) {
+  return give(kind_, kind);
+}
+
 HRESULT FrameInfoIterator::get_HasCurrent(BOOL* has) {
   return give<BOOL>(at_ < frames_.size(), has);
 }

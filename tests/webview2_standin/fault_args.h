@@ -59,16 +59,25 @@ class DownloadStartingArgs final
   std::shared_ptr<DeferralGate> gate_ = DeferralGate::create();
 };
 
-class FrameInfo final : public Counted<UnimplementedICoreWebView2FrameInfo, Kind::FrameInfo> {
+// A frame's id and kind are known only when a process list names it
+// ("FrameId will only be populated (non-zero) when obtained calling
+// AssociatedFrameInfos"); a failed process's frames have neither.
+class FrameInfo final : public Counted<UnimplementedICoreWebView2FrameInfo2, Kind::FrameInfo> {
  public:
-  FrameInfo(std::wstring name, std::wstring source)
-      : name_(std::move(name)), source_(std::move(source)) {}
+  FrameInfo(std::wstring name, std::wstring source, UINT32 id = 0,
+            COREWEBVIEW2_FRAME_KIND kind = COREWEBVIEW2_FRAME_KIND_UNKNOWN)
+      : name_(std::move(name)), source_(std::move(source)), id_(id), kind_(kind) {}
   HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* name) override;
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override;
+  HRESULT STDMETHODCALLTYPE get_ParentFrameInfo(ICoreWebView2FrameInfo** parent) override;
+  HRESULT STDMETHODCALLTYPE get_FrameId(UINT32* id) override;
+  HRESULT STDMETHODCALLTYPE get_FrameKind(COREWEBVIEW2_FRAME_KIND* kind) override;
 
  private:
   std::wstring name_;
   std::wstring source_;
+  UINT32 id_;
+  COREWEBVIEW2_FRAME_KIND kind_;
 };
 
 class FrameInfoIterator final

@@ -141,7 +141,15 @@ bool View::filtered(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT c
 
 void View::start(std::wstring uri, std::vector<std::wstring> redirects, bool user_initiated,
                  const char* cause, Reply reply, DocumentRequest document) {
-  hang_ = 0;  // the page that hung is being replaced
+  // The page's renderer must let it go first, which a hung one does not. The
+  // test hears at once that it waits; its report comes with the others.
+  if (hang_ != 0) {
+    if (reply) reply({{"waiting", true}, {"uri", utf8(uri)}});
+    waiting_.push_back(
+        [=, this] { start(uri, redirects, user_initiated, cause, nullptr, document); });
+    return;
+  }
+  ensure_renderer();
   auto attempt = std::make_shared<Attempt>();
   attempt->document = std::move(document);
   attempt->id = ++last_navigation_id_;
@@ -296,10 +304,8 @@ void View::request_close(Reply reply) {
 void View::fail_process(COREWEBVIEW2_PROCESS_FAILED_KIND kind,
                         COREWEBVIEW2_PROCESS_FAILED_REASON reason, int exit_code) {
   if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
-    hang_ = 0;
-    // Under way before the app hears of the failure; it lands among the
-    // app's own reactions.
-    post_to_ui([self = Ref<View>::hold(this)] { self->show_engine_error_page(); });
+    renderer_.reset();
+    return raise_renderer_exit(reason, exit_code);
   }
   auto args = make<ProcessFailedArgs>(kind, reason, exit_code);
   ProcessFailed_.raise(static_cast<ICoreWebView2*>(this), args.get());
@@ -322,6 +328,8 @@ void View::close() {
   HistoryChanged_.clear();
   DOMContentLoaded_.clear();
   hang_ = 0;
+  waiting_.clear();
+  renderer_.reset();
 }
 
 nlohmann::json View::state() const {
@@ -338,6 +346,8 @@ nlohmann::json View::state() const {
           {"downloads", downloads_},
           {"executed_scripts", executed_scripts_},
           {"unresponsive_reports", unresponsive_reports_},
+          {"renderers", renderers_},
+          {"waiting_navigations", waiting_.size()},
           {"handlers",
            {{"NavigationStarting", NavigationStarting_.size()},
             {"ContentLoading", ContentLoading_.size()},

@@ -4,6 +4,7 @@
 // describes.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -12,6 +13,8 @@
 #include "control_channel.h"
 #include "counted.h"
 #include "event_source.h"
+#include "process_infos.h"
+#include "renderer_process.h"
 #include "settings.h"
 #include "unimplemented.h"
 #include "web_resource.h"
@@ -47,6 +50,7 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
       COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS sources) override;
   HRESULT STDMETHODCALLTYPE
   ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override;
+  HRESULT STDMETHODCALLTYPE get_FrameId(UINT32* id) override;
 
 #define STANDIN_EVENT(Name, Handler)                                                               \
   HRESULT STDMETHODCALLTYPE add_##Name(Handler* handler, EventRegistrationToken* token) override { \
@@ -100,8 +104,13 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   // download; "order" "failure_first" ends the navigation before
   // DownloadStarting, "download_first" (the default) after.
   void navigate_to_download(const nlohmann::json& command, Reply reply);
-  // {"interval_ms"}: the page hangs; RENDER_PROCESS_UNRESPONSIVE "every few
-  // seconds" until it answers again or the view navigates.
+  // {"interval_ms", "renderer_end", "renderer_listed"}: the page hangs;
+  // RENDER_PROCESS_UNRESPONSIVE "every few seconds" until it answers again
+  // (`unhang`) or its renderer ends (view_renderer.cpp). A navigation waits
+  // for either. "renderer_end" "navigation_first" starts the navigations that
+  // waited before RENDER_PROCESS_EXITED is raised, "exit_first" (the
+  // default) after; "renderer_listed" false lists the renderer without the
+  // main frame.
   void hang(const nlohmann::json& command, Reply reply);
   void unhang(Reply reply);
   // {"sources": [...]}: the frame-only render process of these frames ended.
@@ -109,6 +118,13 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   // A failure whose kind cannot be read.
   void fail_unreadable_process(Reply reply);
 
+  // The view's renderer as GetProcessExtendedInfos lists it; null when none runs.
+  Ref<ProcessExtendedInfo> renderer_info() const;
+
+  // A document has begun to load (ContentLoading): every one is titled.
+  bool has_document() const {
+    return !title_.empty();
+  }
   // The Closed state: every call fails, every handler is let go.
   void close();
   bool navigated() const {
@@ -155,6 +171,13 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   // "A new render process is created automatically and navigated to an error page."
   void show_engine_error_page();
   void report_unresponsive(int hang);
+  // The view's renderer (view_renderer.cpp): started for a navigation if
+  // none runs; its end, seen by its watch, as the engine reports it.
+  void ensure_renderer();
+  void renderer_ended(int generation, DWORD exit_code);
+  void raise_renderer_exit(COREWEBVIEW2_PROCESS_FAILED_REASON reason, int exit_code);
+  // The navigations that waited for the hang's end start, in their order.
+  void start_waiting();
   // Raises WebResourceRequested if a filter takes `uri`; `done` gets what
   // the page got, or {"filtered": false}.
   void raise_request(const std::wstring& uri, const std::wstring& method, HeaderList headers,
@@ -177,6 +200,12 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   int hang_ = 0;
   int last_hang_ = 0;
   int unresponsive_reports_ = 0;
+  bool navigation_first_ = false;  // the hang's "renderer_end"
+  bool renderer_listed_ = true;
+  std::vector<std::function<void()>> waiting_;  // navigations asked for while hung
+  std::unique_ptr<RendererProcess> renderer_;
+  int renderer_generation_ = 0;
+  nlohmann::json renderers_ = nlohmann::json::array();  // each one started: its id, its end
   EventSource<ICoreWebView2NavigationStartingEventHandler> NavigationStarting_;
   EventSource<ICoreWebView2ContentLoadingEventHandler> ContentLoading_;
   EventSource<ICoreWebView2NavigationCompletedEventHandler> NavigationCompleted_;

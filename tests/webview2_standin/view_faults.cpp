@@ -108,6 +108,8 @@ void View::show_engine_error_page() {
 
 void View::hang(const nlohmann::json& command, Reply reply) {
   hang_ = ++last_hang_;
+  navigation_first_ = command.value("renderer_end", std::string()) == "navigation_first";
+  renderer_listed_ = command.value("renderer_listed", true);
   const int interval = command.value("interval_ms", 2000);
   const int hang = hang_;
   report_unresponsive(hang);
@@ -132,6 +134,7 @@ void View::hang(const nlohmann::json& command, Reply reply) {
 
 void View::unhang(Reply reply) {
   hang_ = 0;
+  start_waiting();
   reply({{"reports", unresponsive_reports_}});
 }
 

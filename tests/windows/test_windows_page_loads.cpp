@@ -231,22 +231,35 @@ TEST_F(PageLoadsTest, TheRenderProcessEndingReloadsOnceThenWaitsForTheUser) {
   EXPECT_EQ(asked(), std::vector<std::string>{});
 }
 
-// "重新加载" on a hung page ends its renderer: that end is the shell's own, and
-// loads the page again at once, also right after a crash, when a crash of its
-// own would wait for the user.
-TEST_F(PageLoadsTest, TheShellsOwnRendererEndLoadsThePageAgainPastTheGuard) {
+// "重新加载" on a hung page ends its renderer and loads the page at once: the
+// engine's report of that end, before or after the load starts, is the
+// shell's own and loads nothing more, also right after a crash, when a crash
+// of its own would wait for the user.
+TEST_F(PageLoadsTest, TheShellsOwnRendererEndLoadsThePageOnceInEitherOrder) {
   crash_and_reload();
   asked();
 
-  loads_->expect_renderer_restart();
+  loads_->renderer_end_asked();
+  EXPECT_EQ(asked(), std::vector<std::string>{kLoadStart});
   loads_->process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
                          COREWEBVIEW2_PROCESS_FAILED_REASON_TERMINATED);
-  EXPECT_EQ(asked(), std::vector<std::string>{kLoadStart});
-
-  // Where no renderer was found the shell navigates instead: a later end is
-  // the engine's again.
-  loads_->expect_renderer_restart();
   succeed(4, kStart);
+  EXPECT_EQ(asked(), (std::vector<std::string>{kStarted, kFinished}));
+
+  loads_->renderer_end_asked();
+  EXPECT_EQ(asked(), std::vector<std::string>{kLoadStart});
+  loads_->navigation_starting(5, kStart);
+  loads_->process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+                         COREWEBVIEW2_PROCESS_FAILED_REASON_TERMINATED);
+  view_.shown = kStart;
+  loads_->content_loading(5, false);
+  loads_->navigation_completed(5, true, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 200);
+  EXPECT_EQ(asked(), (std::vector<std::string>{kStarted, kFinished}));
+
+  // Where no renderer was found, a later end is the engine's again.
+  loads_->renderer_end_asked();
+  loads_->renderer_not_found();
+  succeed(6, kStart);
   asked();
   loads_->process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
                          COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);

@@ -1,5 +1,7 @@
 #include "shell/load/page_load_tracker.h"
 
+#include <utility>
+
 namespace shell {
 
 PageLoadTracker::PageLoadTracker(std::optional<std::string> error_template)
@@ -86,6 +88,9 @@ LoadSteps PageLoadTracker::finished(NavigationId id) {
 
 LoadSteps PageLoadTracker::renderer_ended(const std::string& view_url, const std::string& detail,
                                           Clock::time_point now) {
+  // The page's fresh load was asked for with the end; it may have begun.
+  const auto asked_at = std::exchange(renderer_end_asked_at_, std::nullopt);
+  if (asked_at && now - *asked_at < kOwnRendererEndWithin) return {};
   LoadSteps steps;
   std::string url = address_to_reload(view_url);
   // A load under way ends with the process; whatever the engine says of it
@@ -102,6 +107,11 @@ LoadSteps PageLoadTracker::renderer_ended(const std::string& view_url, const std
 }
 
 LoadSteps PageLoadTracker::renderer_restarted(const std::string& view_url) {
+  return reload_lost_page(view_url);
+}
+
+LoadSteps PageLoadTracker::renderer_end_asked(const std::string& view_url, Clock::time_point now) {
+  renderer_end_asked_at_ = now;
   return reload_lost_page(view_url);
 }
 

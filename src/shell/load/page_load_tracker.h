@@ -45,6 +45,10 @@ class PageLoadTracker {
   using Clock = LoadRecovery::Clock;
   // How long an aborted failure waits for its download to be told.
   static constexpr std::chrono::milliseconds kDownloadWait{1000};
+  // How long after the shell ends the renderer the engine's report of the
+  // end is taken for the shell's own: an engine that never reports it leaves
+  // a later crash a crash.
+  static constexpr std::chrono::seconds kOwnRendererEndWithin{10};
 
   // Without an error page template, the engine's own error page stays in
   // place and nothing is tried again by itself.
@@ -72,6 +76,15 @@ class PageLoadTracker {
   // The shell ended the page's renderer itself, to load the page afresh in a
   // new one: a load under way ends there, and `load` is the address to show.
   LoadSteps renderer_restarted(const std::string& view_url);
+  // The shell is ending the page's renderer itself, on an engine that reports
+  // the end later, and loads the page afresh at once: a load under way ends
+  // there, and `load` is the address to show. The engine's report of the end,
+  // before or after that load starts, is the shell's own: no crash, nothing
+  // loaded again.
+  LoadSteps renderer_end_asked(const std::string& view_url, Clock::time_point now);
+  // The renderer the shell meant to end was not found: no end of its own is
+  // to come, and a later one is the engine's.
+  void renderer_not_found() { renderer_end_asked_at_.reset(); }
   // The view is gone with the engine's browser process, `view_url` in it: a
   // load under way ends there, and `load` is the address the view that
   // replaces it is to show.
@@ -122,6 +135,8 @@ class PageLoadTracker {
   std::optional<ErrorPage> shown_;  // the error page in the view, or on its way
   std::optional<HeldFailure> held_;
   bool timer_armed_ = false;
+  // When the shell asked for the renderer's end whose report is still to come.
+  std::optional<Clock::time_point> renderer_end_asked_at_;
 };
 
 }  // namespace shell

@@ -66,10 +66,8 @@ Result<std::unique_ptr<EngineView>> EngineView::prepare(Engine& engine, HWND par
   if (!loads) return loads.error();
   view->loads_ = std::move(loads).value();
   auto hang = HungPage::create(
-      *view, spec.title,
+      *view->loads_, spec.title,
       [view = view.get()](std::function<void(bool)> done) {
-        // Its end is the shell's own: the page is loaded afresh, not taken for a crash.
-        view->loads_->expect_renderer_restart();
         end_main_frame_renderer(view->engine_.environment(), view->view_.get(), std::move(done));
       },
       view->services_.debug_log);

@@ -16,11 +16,12 @@ constexpr UINT_PTR kCheckTimer = 1;
 
 }  // namespace
 
-Result<std::unique_ptr<HungPage>> HungPage::create(LoadView& view, const std::string& product_name,
+Result<std::unique_ptr<HungPage>> HungPage::create(PageLoads& loads,
+                                                   const std::string& product_name,
                                                    EndRenderer end_renderer, DebugLog debug_log) {
   auto hwnd = create_message_window(kClassName, procedure, "the hung page's window");
   if (!hwnd) return hwnd.error();
-  std::unique_ptr<HungPage> hang(new HungPage(view, hung_page_question(product_name),
+  std::unique_ptr<HungPage> hang(new HungPage(loads, hung_page_question(product_name),
                                               std::move(end_renderer), std::move(debug_log)));
   hang->hwnd_ = hwnd.value();
   SetWindowLongPtrW(hang->hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(hang.get()));
@@ -47,14 +48,20 @@ void HungPage::carry_out(const HungPageSteps& steps) {
   }
 }
 
-// A load in the renderer that hangs may hang with it: the renderer is ended,
-// and the engine's report of its end loads the page again. Where it cannot
-// be found, the page is loaded again all the same.
+// A load in the renderer that hangs would hang with it: the renderer is
+// ended, and the page loaded afresh at once, which the engine starts in a new
+// renderer whether it reports the end first or not. Where no renderer is
+// found, the load is left to the hung one.
 void HungPage::restart() {
+  loads_.renderer_end_asked();
   end_renderer_([this, alive = std::weak_ptr<int>(lifetime_)](bool ended) {
-    if (ended || !alive.lock()) return;
+    if (!alive.lock()) return;
+    if (ended) {
+      if (debug_log_) debug_log_("[hung page] the page's renderer was ended; loading it again");
+      return;
+    }
     if (debug_log_) debug_log_("[hung page] the page's renderer was not found; loading it again");
-    view_.navigate(view_.address());
+    loads_.renderer_not_found();
   });
 }
 

@@ -2,8 +2,8 @@
 // engine raises "every few seconds until the renderer process has become
 // responsive again" and nothing after, fed to the core's HungPage; its steps
 // carried out in the task dialog and a timer; "重新加载" ends the renderer
-// of the view's main frame, whose end the engine reports and the page loads
-// take up. The dialog's answer and the
+// of the view's main frame and loads the page afresh at once, the engine's
+// report of that end being the shell's own. The dialog's answer and the
 // timer come to a message-only window of its own, on the main loop. Main
 // thread only.
 #pragma once
@@ -29,8 +29,8 @@ class HungPage {
   using EndRenderer = std::function<void(std::function<void(bool ended)>)>;
   using DebugLog = std::function<void(std::string_view line)>;
 
-  // `view` must outlive the object; `product_name` titles the question.
-  static Result<std::unique_ptr<HungPage>> create(LoadView& view, const std::string& product_name,
+  // `loads` must outlive the object; `product_name` titles the question.
+  static Result<std::unique_ptr<HungPage>> create(PageLoads& loads, const std::string& product_name,
                                                   EndRenderer end_renderer, DebugLog debug_log);
   HungPage(const HungPage&) = delete;
   HungPage& operator=(const HungPage&) = delete;
@@ -44,8 +44,9 @@ class HungPage {
   void ended() { carry_out(page_.responsive()); }
 
  private:
-  HungPage(LoadView& view, HungPageQuestion question, EndRenderer end_renderer, DebugLog debug_log)
-      : view_(view),
+  HungPage(PageLoads& loads, HungPageQuestion question, EndRenderer end_renderer,
+           DebugLog debug_log)
+      : loads_(loads),
         question_(std::move(question)),
         end_renderer_(std::move(end_renderer)),
         debug_log_(std::move(debug_log)) {}
@@ -54,7 +55,7 @@ class HungPage {
   void take_down();
   static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
-  LoadView& view_;
+  PageLoads& loads_;
   const HungPageQuestion question_;
   const EndRenderer end_renderer_;
   const DebugLog debug_log_;

@@ -50,7 +50,6 @@ PageLoads::~PageLoads() {
 }
 
 void PageLoads::navigation_starting(UINT64 id, const std::string& url) {
-  restart_expected_ = false;
   carry_out(tracker_.started(id, url));
 }
 
@@ -80,12 +79,8 @@ std::optional<std::string> PageLoads::process_failed(COREWEBVIEW2_PROCESS_FAILED
     return address;
   }
   if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
-    if (std::exchange(restart_expected_, false)) {
-      carry_out(tracker_.renderer_restarted(view_.address()));
-    } else {
-      carry_out(tracker_.renderer_ended(view_.address(), renderer_end_text(end_reason(reason)),
-                                        PageLoadTracker::Clock::now()));
-    }
+    carry_out(tracker_.renderer_ended(view_.address(), renderer_end_text(end_reason(reason)),
+                                      PageLoadTracker::Clock::now()));
   }
   return std::nullopt;
 }

@@ -60,9 +60,13 @@ class PageLoads final : private LoadStepRunner {
   // A navigation became a download: its failed end, which the engine
   // reports as CONNECTION_ABORTED before or after this, is no failed load.
   void download_started() { carry_out(tracker_.download_started()); }
-  // The shell is about to end the page's renderer to load the page afresh.
-  // Where it finds none to end, it navigates instead, which ends the wait.
-  void expect_renderer_restart() { restart_expected_ = true; }
+  // The shell is ending the page's renderer and loads the page afresh at
+  // once; the engine's report of the end is its own.
+  void renderer_end_asked() {
+    carry_out(tracker_.renderer_end_asked(view_.address(), PageLoadTracker::Clock::now()));
+  }
+  // No renderer was found to end: a later end is the engine's.
+  void renderer_not_found() { tracker_.renderer_not_found(); }
   // With the browser process the view is gone: the address that the view
   // replacing it is to show.
   std::optional<std::string> process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind,
@@ -85,7 +89,6 @@ class PageLoads final : private LoadStepRunner {
   PageLoadTracker tracker_;
   HWND hwnd_ = nullptr;  // for the timer and the network's word
   bool timer_armed_ = false;
-  bool restart_expected_ = false;  // the next renderer end is the shell's own
   std::unique_ptr<NetworkWatch> network_;
 };
 
