@@ -48,6 +48,7 @@ HRESULT Controller::put_Bounds(RECT bounds) {
   check_thread("ICoreWebView2Controller::put_Bounds");
   if (closed()) return kClosed;
   bounds_ = bounds;
+  ++placements_;
   return S_OK;
 }
 
@@ -74,6 +75,7 @@ HRESULT Controller::SetBoundsAndZoomFactor(RECT bounds, double zoom) {
   if (!(zoom > 0)) return E_INVALIDARG;
   bounds_ = bounds;
   zoom_ = zoom;
+  ++placements_;
   return S_OK;
 }
 
@@ -101,6 +103,10 @@ HRESULT Controller::NotifyParentWindowPositionChanged() {
   check_thread("ICoreWebView2Controller::NotifyParentWindowPositionChanged");
   if (closed()) return kClosed;
   ++position_notices_;
+  // What the engine would place its composition by, then.
+  notices_.push_back({{"bounds", {bounds_.left, bounds_.top, bounds_.right, bounds_.bottom}},
+                      {"origin", parent_origin()},
+                      {"after_placements", placements_}});
   return S_OK;
 }
 
@@ -154,6 +160,13 @@ void Controller::engine_zoom(double zoom) {
   ZoomFactorChanged_.raise(static_cast<ICoreWebView2Controller*>(this), nullptr);
 }
 
+// The parent's client area's top-left corner on the screen.
+nlohmann::json Controller::parent_origin() const {
+  POINT origin{0, 0};
+  ClientToScreen(parent_, &origin);
+  return {origin.x, origin.y};
+}
+
 nlohmann::json Controller::state() const {
   return {{"view", view_->state()},
           {"closed", closed()},
@@ -166,6 +179,9 @@ nlohmann::json Controller::state() const {
           {"visibility_changes", visibility_changes_},
           {"focus_moves", focus_moves_},
           {"position_notices", position_notices_},
+          {"notices", notices_},
+          {"placements", placements_},
+          {"parent_origin", parent_origin()},
           {"allow_external_drop", allow_external_drop_}};
 }
 

@@ -50,6 +50,7 @@ class Controller final : public Counted<UnimplementedICoreWebView2Controller4, K
 
  private:
   ~Controller() override;
+  nlohmann::json parent_origin() const;
 
   static constexpr HRESULT kClosed = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
 
@@ -63,6 +64,10 @@ class Controller final : public Counted<UnimplementedICoreWebView2Controller4, K
   nlohmann::json visibility_changes_ = nlohmann::json::array();
   nlohmann::json focus_moves_ = nlohmann::json::array();
   int position_notices_ = 0;
+  // Each NotifyParentWindowPositionChanged: the bounds and the parent's place
+  // then, and how many placements (bounds set) came before it.
+  nlohmann::json notices_ = nlohmann::json::array();
+  int placements_ = 0;
   int engine_zooms_ = 0;
   EventSource<ICoreWebView2ZoomFactorChangedEventHandler> ZoomFactorChanged_;
 };

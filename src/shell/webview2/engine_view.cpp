@@ -377,13 +377,20 @@ std::string EngineView::address() const {
   return take_engine_string(uri);
 }
 
+// Each new size is told as a move too: the window may have moved with it (a
+// fit, a drop on another monitor), and an engine that was not told keeps its
+// composition where the window was, at the screen's corner at the start.
 void EngineView::resize(RECT bounds) {
-  if (controller_) controller_->put_Bounds(bounds);
+  if (!controller_) return;
+  controller_->put_Bounds(bounds);
+  controller_->NotifyParentWindowPositionChanged();
 }
 
 void EngineView::resize(RECT bounds, double zoom) {
   zoom_ = zoom;
-  if (controller_) controller_->SetBoundsAndZoomFactor(bounds, zoom);
+  if (!controller_) return;
+  controller_->SetBoundsAndZoomFactor(bounds, zoom);
+  controller_->NotifyParentWindowPositionChanged();
 }
 
 void EngineView::focus() {

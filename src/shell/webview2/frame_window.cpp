@@ -1,5 +1,7 @@
 #include "shell/webview2/frame_window.h"
 
+#include <cwchar>
+#include <iterator>
 #include <utility>
 
 #include "shell/base/callback_boundary.h"
@@ -159,6 +161,24 @@ void FrameWindow::apply_icon(UINT dpi) {
 
 void FrameWindow::close() {
   PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+}
+
+void FrameWindow::bring_latest_to_front() {
+  // The thread's windows come in their order on the screen, the top one first.
+  HWND latest = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM found) -> BOOL {
+        wchar_t name[std::size(kClassName)] = {};
+        GetClassNameW(hwnd, name, static_cast<int>(std::size(name)));
+        if (std::wcscmp(name, kClassName) != 0 || !IsWindowVisible(hwnd)) return TRUE;
+        *reinterpret_cast<HWND*>(found) = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&latest));
+  if (latest == nullptr) return;
+  if (IsIconic(latest)) ShowWindow(latest, SW_RESTORE);
+  SetForegroundWindow(latest);
 }
 
 LRESULT CALLBACK FrameWindow::procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
