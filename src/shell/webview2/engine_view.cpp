@@ -14,6 +14,7 @@
 #include "shell/webview2/hung_page.h"
 #include "shell/webview2/main_frame_renderer.h"
 #include "shell/webview2/popup_window.h"
+#include "shell/webview2/view_background.h"
 
 namespace shell::webview2 {
 namespace {
@@ -76,6 +77,7 @@ Result<std::unique_ptr<EngineView>> EngineView::prepare(Engine& engine, HWND par
   if (!hang) return hang.error();
   view->hang_ = std::move(hang).value();
   if (auto attached = view->attach(parent); !attached) return attached.error();
+  set_view_background(view->controller_, spec.background);
   view->apply_settings();
   if (auto added = view->add_scripts(spec.initialization_scripts); !added) return added.error();
   view->connect_events();
