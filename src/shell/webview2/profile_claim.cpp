@@ -58,20 +58,21 @@ Result<ProfileClaim::Start> ProfileClaim::take(const std::string& identifier,
   const Clock::time_point first_look = Clock::now();
   SecondStartLook look{.claim_held = held(mutex, 0)};
   for (;;) {
-    look.running_answers = find_answering(class_name) != nullptr;
+    const HWND answering = find_answering(class_name);
+    look.running_answers = answering != nullptr;
     look.waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - first_look);
     switch (next_second_start_step(look)) {
       case SecondStartStep::RunHere: {
-        auto answering = create_message_window(class_name.c_str(), procedure,
-                                               "the window that answers later starts");
-        if (!answering) {
+        auto own = create_message_window(class_name.c_str(), procedure,
+                                         "the window that answers later starts");
+        if (!own) {
           CloseHandle(mutex);
-          return answering.error();
+          return own.error();
         }
-        return Start(std::unique_ptr<ProfileClaim>(new ProfileClaim(mutex, answering.value())));
+        return Start(std::unique_ptr<ProfileClaim>(new ProfileClaim(mutex, own.value())));
       }
       case SecondStartStep::HandOver:
-        hand_over(find_answering(class_name));
+        hand_over(answering);
         CloseHandle(mutex);
         return Start(HandedOver{});
       case SecondStartStep::LookAgain:
