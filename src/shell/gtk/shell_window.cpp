@@ -86,10 +86,6 @@ ShellWindow::ShellWindow(const WebContext& context, ViewLabels& labels, WindowSp
       // The window's title is the product's name.
       hung_page_(WEBKIT_WEB_VIEW(view_.get()), GTK_WINDOW(window_.get()), spec_.title,
                  [this] { page_loads_.restart_page(); }) {
-  // What shows before the first page paints: that page's own colour.
-  const GdkRGBA background{spec_.background.red / 255.0, spec_.background.green / 255.0,
-                           spec_.background.blue / 255.0, 1.0};
-  webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view_.get()), &background);
   gtk_container_add(GTK_CONTAINER(window_.get()), keys_.widget());
   labels_.add(WEBKIT_WEB_VIEW(view_.get()), spec_.label);
   init_signals();
