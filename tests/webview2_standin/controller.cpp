@@ -1,5 +1,6 @@
 #include "controller.h"
 
+#include "default_background.h"
 #include "record.h"
 
 namespace standin {
@@ -12,7 +13,11 @@ std::vector<Controller*>& live_controllers() {
 
 }  // namespace
 
-Controller::Controller(Ref<View> view, HWND parent) : view_(std::move(view)), parent_(parent) {
+Controller::Controller(Ref<View> view, HWND parent)
+    : view_(std::move(view)),
+      parent_(parent),
+      first_background_(default_background()),
+      background_(first_background_) {
   live_controllers().push_back(this);
 }
 
@@ -48,6 +53,7 @@ HRESULT Controller::put_Bounds(RECT bounds) {
   check_thread("ICoreWebView2Controller::put_Bounds");
   if (closed()) return kClosed;
   bounds_ = bounds;
+  ++placements_;
   return S_OK;
 }
 
@@ -74,6 +80,7 @@ HRESULT Controller::SetBoundsAndZoomFactor(RECT bounds, double zoom) {
   if (!(zoom > 0)) return E_INVALIDARG;
   bounds_ = bounds;
   zoom_ = zoom;
+  ++placements_;
   return S_OK;
 }
 
@@ -101,6 +108,10 @@ HRESULT Controller::NotifyParentWindowPositionChanged() {
   check_thread("ICoreWebView2Controller::NotifyParentWindowPositionChanged");
   if (closed()) return kClosed;
   ++position_notices_;
+  // What the engine would place its composition by, then.
+  notices_.push_back({{"bounds", {bounds_.left, bounds_.top, bounds_.right, bounds_.bottom}},
+                      {"origin", parent_origin()},
+                      {"after_placements", placements_}});
   return S_OK;
 }
 
@@ -154,6 +165,29 @@ void Controller::engine_zoom(double zoom) {
   ZoomFactorChanged_.raise(static_cast<ICoreWebView2Controller*>(this), nullptr);
 }
 
+HRESULT Controller::get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* colour) {
+  if (colour == nullptr) return E_POINTER;
+  *colour = background_;
+  return S_OK;
+}
+
+// "The only supported alpha values are 0 and 255, all other values will
+// result in E_INVALIDARG."
+HRESULT Controller::put_DefaultBackgroundColor(COREWEBVIEW2_COLOR colour) {
+  check_thread("ICoreWebView2Controller2::put_DefaultBackgroundColor");
+  if (closed()) return kClosed;
+  if (colour.A != 0 && colour.A != 255) return E_INVALIDARG;
+  background_ = colour;
+  return S_OK;
+}
+
+// The parent's client area's top-left corner on the screen.
+nlohmann::json Controller::parent_origin() const {
+  POINT origin{0, 0};
+  ClientToScreen(parent_, &origin);
+  return {origin.x, origin.y};
+}
+
 nlohmann::json Controller::state() const {
   return {{"view", view_->state()},
           {"closed", closed()},
@@ -166,6 +200,12 @@ nlohmann::json Controller::state() const {
           {"visibility_changes", visibility_changes_},
           {"focus_moves", focus_moves_},
           {"position_notices", position_notices_},
+          {"notices", notices_},
+          {"placements", placements_},
+          {"first_background", colour_text(first_background_)},
+          {"background", colour_text(background_)},
+          {"background_variable", default_background_variable()},
+          {"parent_origin", parent_origin()},
           {"allow_external_drop", allow_external_drop_}};
 }
 

@@ -14,6 +14,7 @@
 #include "shell/gtk/profile_folders.h"
 #include "shell/gtk/profile_stores.h"
 #include "shell/gtk/shell_window.h"
+#include "shell/start_checks/second_start.h"
 
 namespace shell {
 namespace {
@@ -31,9 +32,7 @@ Result<ProfileLock> lock_profile(const Identity& identity, bool on_session_bus) 
   if (lock.value()) {
     return std::move(*std::move(lock).value());
   }
-  gtk::run_message_dialog({.message = identity.product_name + "已在运行：另一个" +
-                                      identity.product_name + "正在使用这个用户的资料文件夹（" +
-                                      folder.get() + "）。请使用已打开的窗口。",
+  gtk::run_message_dialog({.message = already_running_text(identity.product_name, folder.get()),
                            .title = "Error",
                            .kind = MessageDialog::Kind::Error});
   return Error{"another vanu runs on this profile and holds " + ProfileLock::path_in(folder.get()) +

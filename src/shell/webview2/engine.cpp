@@ -8,10 +8,12 @@
 #include "shell/base/callback_boundary.h"
 #include "shell/base/origins.h"
 #include "shell/os/windows/wide_text.h"
+#include "shell/start_checks/second_start.h"
 #include "shell/webview2/com_object.h"
 #include "shell/webview2/engine_call.h"
 #include "shell/webview2/engine_loader.h"
 #include "shell/webview2/environment_options.h"
+#include "shell/webview2/message_dialog.h"
 #include "shell/webview2/message_window.h"
 
 namespace shell::webview2 {
@@ -26,17 +28,6 @@ constexpr char kRuntimeMissing[] = "the WebView2 Runtime was not found";
 constexpr UINT kFolderReleaseLimitMs = 10000;
 constexpr UINT_PTR kFolderReleaseTimer = 1;
 constexpr wchar_t kClassName[] = L"VanuShellEngine";
-
-Result<std::wstring> user_data_folder(const std::string& identifier) {
-  PWSTR base = nullptr;
-  const HRESULT found = SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &base);
-  const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(base, CoTaskMemFree);
-  const auto name = windows::to_wide(identifier);
-  if (FAILED(found) || !name) {
-    return Error{"the local application-data folder could not be found: " + hresult_text(found)};
-  }
-  return std::wstring(owned.get()) + L"\\" + *name;
-}
 
 void show_error(const std::wstring& text) {
   MessageBoxW(nullptr, text.c_str(), L"Error", MB_OK | MB_ICONERROR);
@@ -57,6 +48,17 @@ std::vector<SchemeRegistration> private_schemes() {
 
 }  // namespace
 
+Result<std::wstring> user_data_folder(const std::string& identifier) {
+  PWSTR base = nullptr;
+  const HRESULT found = SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &base);
+  const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(base, CoTaskMemFree);
+  const auto name = windows::to_wide(identifier);
+  if (FAILED(found) || !name) {
+    return Error{"the local application-data folder could not be found: " + hresult_text(found)};
+  }
+  return std::wstring(owned.get()) + L"\\" + *name;
+}
+
 std::wstring runtime_missing_text() {
   return L"The Microsoft Edge WebView2 Runtime was not found on this computer.\n\n"
          L"Download it from https://developer.microsoft.com/microsoft-edge/webview2/ and "
@@ -74,11 +76,23 @@ Error engine_failed(Error failure) {
 
 namespace {
 
-Result<ComPtr<ICoreWebView2Environment>> create_environment(const std::string& identifier) {
+// "if a running instance using the same user data folder exists, and the
+// Environment objects have different EnvironmentOptions": another version of
+// the program, with other browser arguments, that no later start of this
+// version can hand over to.
+Error other_version_running(const Identity& identity, HRESULT result) {
+  show_message_box({.message = other_version_running_text(identity.product_name),
+                    .title = "Error",
+                    .kind = MessageDialog::Kind::Error});
+  return Error{"another version holds the user data folder with other options: " +
+               hresult_text(result)};
+}
+
+Result<ComPtr<ICoreWebView2Environment>> create_environment(const Identity& identity) {
   auto loader = EngineLoader::load();
   if (!loader) return engine_failed(loader.error());
   if (!loader.value().installed_runtime()) return runtime_missing();
-  auto folder = user_data_folder(identifier);
+  auto folder = user_data_folder(identity.identifier);
   if (!folder) return engine_failed(folder.error());
 
   auto outcome = std::make_shared<CompletionWith<ICoreWebView2Environment>>();
@@ -92,6 +106,9 @@ Result<ComPtr<ICoreWebView2Environment>> create_environment(const std::string& i
   // The loader reports a runtime that went away since the check as a missing file.
   const HRESULT result = FAILED(started) ? started : outcome->result;
   if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return runtime_missing();
+  if (result == HRESULT_FROM_WIN32(ERROR_INVALID_STATE)) {
+    return other_version_running(identity, result);
+  }
   if (!waited) return engine_failed(waited.error());
   if (!outcome->value) return engine_failed(Error{"the WebView2 environment was not created"});
   return std::move(outcome->value);
@@ -99,12 +116,12 @@ Result<ComPtr<ICoreWebView2Environment>> create_environment(const std::string& i
 
 }  // namespace
 
-Result<std::unique_ptr<Engine>> Engine::start(const std::string& identifier, TaskWindow& tasks) {
-  auto environment = create_environment(identifier);
+Result<std::unique_ptr<Engine>> Engine::start(const Identity& identity, TaskWindow& tasks) {
+  auto environment = create_environment(identity);
   if (!environment) return environment.error();
   auto hwnd = create_message_window(kClassName, procedure, "the engine's window");
   if (!hwnd) return engine_failed(hwnd.error());
-  std::unique_ptr<Engine> engine(new Engine(identifier, tasks, hwnd.value()));
+  std::unique_ptr<Engine> engine(new Engine(identity, tasks, hwnd.value()));
   SetWindowLongPtrW(engine->timer_window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(engine.get()));
   engine->use(std::move(environment).value());
   return engine;
@@ -177,7 +194,7 @@ void Engine::carry_out(const BrowserEndSteps& steps) {
 
 void Engine::restart() {
   // The dialog for a failed start is shown there.
-  auto environment = create_environment(identifier_);
+  auto environment = create_environment(identity_);
   if (!environment) return carry_out(ends_.environment_failed());
   use(std::move(environment).value());
   carry_out(ends_.environment_made());

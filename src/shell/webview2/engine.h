@@ -13,6 +13,7 @@
 #include <string>
 
 #include "shell/base/result.h"
+#include "shell/bridge/access_grant.h"
 #include "shell/downloads/given_download_names.h"
 #include "shell/load/browser_ends.h"
 #include "shell/webview2/com_ptr.h"
@@ -20,12 +21,17 @@
 
 namespace shell::webview2 {
 
+// The engine's user data folder for the program named `identifier`, in the
+// user's local application-data folder.
+Result<std::wstring> user_data_folder(const std::string& identifier);
+
 class Engine {
  public:
   // Main thread; serves the message loop until the engine has started.
-  // `identifier` names the data folder in the local application-data folder.
-  // A restart runs from `tasks`, which must outlive the engine.
-  static Result<std::unique_ptr<Engine>> start(const std::string& identifier, TaskWindow& tasks);
+  // The identity's identifier names the data folder in the local
+  // application-data folder. A restart runs from `tasks`, which must outlive
+  // the engine.
+  static Result<std::unique_ptr<Engine>> start(const Identity& identity, TaskWindow& tasks);
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
   ~Engine();
@@ -50,8 +56,8 @@ class Engine {
  private:
   using Clock = EngineEndGuard::Clock;
 
-  Engine(std::string identifier, TaskWindow& tasks, HWND timer_window)
-      : identifier_(std::move(identifier)), tasks_(tasks), timer_window_(timer_window) {}
+  Engine(Identity identity, TaskWindow& tasks, HWND timer_window)
+      : identity_(std::move(identity)), tasks_(tasks), timer_window_(timer_window) {}
   void use(ComPtr<ICoreWebView2Environment> environment);
   void stop_listening();
   HRESULT on_browser_exited(ICoreWebView2BrowserProcessExitedEventArgs* args);
@@ -60,7 +66,7 @@ class Engine {
   void rebuild_views();
   static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
-  const std::string identifier_;
+  const Identity identity_;
   TaskWindow& tasks_;
   const HWND timer_window_;  // for the time limit on the folder's release
   ComPtr<ICoreWebView2Environment> environment_;

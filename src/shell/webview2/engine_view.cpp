@@ -14,6 +14,7 @@
 #include "shell/webview2/hung_page.h"
 #include "shell/webview2/main_frame_renderer.h"
 #include "shell/webview2/popup_window.h"
+#include "shell/webview2/view_background.h"
 
 namespace shell::webview2 {
 namespace {
@@ -74,6 +75,7 @@ Result<std::unique_ptr<EngineView>> EngineView::prepare(Engine& engine, HWND par
   if (!hang) return hang.error();
   view->hang_ = std::move(hang).value();
   if (auto attached = view->attach(parent); !attached) return attached.error();
+  set_view_background(view->controller_, spec.background);
   view->apply_settings();
   if (auto added = view->add_scripts(spec.initialization_scripts); !added) return added.error();
   view->connect_events();
@@ -375,13 +377,20 @@ std::string EngineView::address() const {
   return take_engine_string(uri);
 }
 
+// Each new size is told as a move too: the window may have moved with it (a
+// fit, a drop on another monitor), and an engine that was not told keeps its
+// composition where the window was, at the screen's corner at the start.
 void EngineView::resize(RECT bounds) {
-  if (controller_) controller_->put_Bounds(bounds);
+  if (!controller_) return;
+  controller_->put_Bounds(bounds);
+  controller_->NotifyParentWindowPositionChanged();
 }
 
 void EngineView::resize(RECT bounds, double zoom) {
   zoom_ = zoom;
-  if (controller_) controller_->SetBoundsAndZoomFactor(bounds, zoom);
+  if (!controller_) return;
+  controller_->SetBoundsAndZoomFactor(bounds, zoom);
+  controller_->NotifyParentWindowPositionChanged();
 }
 
 void EngineView::focus() {

@@ -49,6 +49,7 @@ class EngineView final : private LoadView {
   bool open_as(ICoreWebView2NewWindowRequestedEventArgs* request);
   ICoreWebView2* core() const { return view_.get(); }
   void navigate(const std::string& url) override;
+  // Each resize tells the engine of the window's place too (parent_moved).
   void resize(RECT bounds);
   // Resized and zoomed at once, so that a page whose layout size stays the
   // same is drawn once, at the new size.

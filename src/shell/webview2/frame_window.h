@@ -58,6 +58,9 @@ class FrameWindow {
   const Image& icon() const { return icon_; }
   // As the title-bar button does: the close request goes to FrameEvents.
   void close();
+  // For a later start handed over to this program: of this thread's frames,
+  // the one that was active last comes to the front, restored if minimized.
+  static void bring_latest_to_front();
 
  private:
   FrameWindow(const WindowSpec& spec, FrameEvents& events);
@@ -78,6 +81,7 @@ class FrameWindow {
   const bool resizable_;
   const bool fits_screen_;  // fixed and not full screen: fitted to the work area
   const DWORD style_;
+  const HBRUSH background_;  // painted until the view has drawn
   HWND hwnd_ = nullptr;
   WindowFitter fitter_;
   Image icon_;  // kept to build the icons again when the DPI changes

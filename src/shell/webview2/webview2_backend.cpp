@@ -6,11 +6,13 @@
 #include "shell/os/threads.h"
 #include "shell/webview2/message_dialog.h"
 #include "shell/webview2/shell_window.h"
+#include "shell/webview2/view_background.h"
 
 namespace shell::webview2 {
 
 Result<std::unique_ptr<Backend>> Webview2Backend::create(Context context, BackendHost& host,
-                                                         Views views) {
+                                                         Views views,
+                                                         std::unique_ptr<ProfileClaim> claim) {
   // The engine's objects live in this thread's single-threaded apartment.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   if (FAILED(com)) {
@@ -19,19 +21,25 @@ Result<std::unique_ptr<Backend>> Webview2Backend::create(Context context, Backen
   }
   auto tasks = TaskWindow::create();
   if (!tasks) return tasks.error();
-  return std::unique_ptr<Backend>(
-      new Webview2Backend(std::move(context), host, views, std::move(tasks).value()));
+  return std::unique_ptr<Backend>(new Webview2Backend(std::move(context), host, views,
+                                                      std::move(claim), std::move(tasks).value()));
 }
 
 Webview2Backend::Webview2Backend(Context context, BackendHost& host, Views views,
+                                 std::unique_ptr<ProfileClaim> claim,
                                  std::unique_ptr<TaskWindow> tasks)
-    : context_(std::move(context)), host_(host), views_(views), tasks_(std::move(tasks)) {}
+    : context_(std::move(context)),
+      host_(host),
+      views_(views),
+      claim_(std::move(claim)),
+      tasks_(std::move(tasks)) {}
 
 Result<std::unique_ptr<NativeWindow>> Webview2Backend::create_window(const WindowSpec& spec,
                                                                      const std::string& url,
                                                                      WindowObserver& observer) {
   if (views_ == Views::Engine && !engine_) {
-    auto engine = Engine::start(context_.config.identity.identifier, *tasks_);
+    set_first_view_background(spec.background);
+    auto engine = Engine::start(context_.config.identity, *tasks_);
     if (!engine) return engine.error();
     engine_ = std::move(engine).value();
   }

@@ -11,6 +11,7 @@
 #include "shell/assets/asset_server.h"
 #include "shell/runtime/backend.h"
 #include "shell/webview2/engine.h"
+#include "shell/webview2/profile_claim.h"
 #include "shell/webview2/task_window.h"
 
 namespace shell::webview2 {
@@ -20,8 +21,10 @@ class Webview2Backend final : public Backend {
   enum class Views { Engine, None };
 
   // Main thread. With Views::None, windows are built without their view:
-  // for tests of everything around the engine.
-  static Result<std::unique_ptr<Backend>> create(Context context, BackendHost& host, Views views);
+  // for tests of everything around the engine. `claim` is held for the
+  // backend's life: none where a test runs without the engine.
+  static Result<std::unique_ptr<Backend>> create(Context context, BackendHost& host, Views views,
+                                                 std::unique_ptr<ProfileClaim> claim = nullptr);
   Webview2Backend(const Webview2Backend&) = delete;
   Webview2Backend& operator=(const Webview2Backend&) = delete;
 
@@ -35,12 +38,13 @@ class Webview2Backend final : public Backend {
 
  private:
   Webview2Backend(Context context, BackendHost& host, Views views,
-                  std::unique_ptr<TaskWindow> tasks);
+                  std::unique_ptr<ProfileClaim> claim, std::unique_ptr<TaskWindow> tasks);
 
   const Context context_;
   AssetServer assets_{context_.assets};  // answers every view's packaged pages
   BackendHost& host_;
   const Views views_;
+  const std::unique_ptr<ProfileClaim> claim_;
   const std::unique_ptr<TaskWindow> tasks_;
   // Started with the first window, so that a missing runtime is reported
   // when the window is built.
