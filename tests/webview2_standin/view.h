@@ -135,13 +135,15 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
     DocumentRequest document;
     std::size_t hop = 0;
     nlohmann::json download;  // what the answer downloads, if it is one
+    nlohmann::json failure;   // the engine's failure in place of an answer, if any
     nlohmann::json report;
     Reply reply;
   };
 
   ~View() override;
   void start(std::wstring uri, std::vector<std::wstring> redirects, bool user_initiated,
-             const char* cause, Reply reply, DocumentRequest document = {});
+             const char* cause, Reply reply, DocumentRequest document = {},
+             nlohmann::json failure = {});
   void navigate_frame_to(const std::wstring& uri, DocumentRequest document, Reply reply);
   void next_hop(std::shared_ptr<Attempt> attempt);
   void load_document(std::shared_ptr<Attempt> attempt);
@@ -173,6 +175,7 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   nlohmann::json navigations_ = nlohmann::json::array();
   nlohmann::json downloads_ = nlohmann::json::array();
   nlohmann::json executed_scripts_ = nlohmann::json::array();
+  nlohmann::json strings_navigated_ = nlohmann::json::array();  // NavigateToString's pages
   // The hang under way (0: none), and how many reports it has had.
   int hang_ = 0;
   int last_hang_ = 0;
