@@ -1,8 +1,7 @@
 // Which requests to reach the local network the shell allows by itself: the
-// main site's frames asking for the loopback log service, and nothing wider.
+// main view's frames asking for the loopback log service, and nothing wider.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 #include "shell/site_permissions/local_network_access.h"
@@ -10,39 +9,42 @@
 namespace shell {
 namespace {
 
-constexpr char kSite[] = "https://h5.example.test";
 constexpr char kLogService[] = "http://127.0.0.1:8769";
 
-TEST(LocalNetworkAccess, OnlyTheMainSitesFramesReachOnlyTheLogService) {
+TEST(LocalNetworkAccess, OnlyTheMainViewsFramesReachOnlyTheLogService) {
   constexpr auto kAllow = LocalNetworkAnswer::Allow;
   constexpr auto kDefault = LocalNetworkAnswer::EngineDefault;
+  constexpr auto kLocal = RequestedKind::LocalNetwork;
+  constexpr auto kUnknown = RequestedKind::Unknown;
   struct Case {
     const char* name;
-    std::string requester;
-    std::optional<std::string> target;
+    RequestedKind kind;
+    std::string origin;
     bool main_view;
     LocalNetworkAnswer answer;
   };
   const Case cases[] = {
-      {"the beacons of the site's frames", kSite, kLogService, true, kAllow},
-      {"origins as the engine writes them, without case", "https://H5.Example.Test",
-       "HTTP://127.0.0.1:8769", true, kAllow},
+      {"the beacons' address", kLocal, kLogService, true, kAllow},
+      {"the same, as a kind newer than the backend knows", kUnknown, kLogService, true, kAllow},
+      {"origins as the engine writes them, without case", kLocal, "HTTP://127.0.0.1:8769", true,
+       kAllow},
+      {"with the root's slash", kLocal, "http://127.0.0.1:8769/", true, kAllow},
+      {"with a path", kLocal, "http://127.0.0.1:8769/log", true, kDefault},
       // Nothing wider.
-      {"an address not named: any device", kSite, std::nullopt, true, kDefault},
-      {"another loopback port", kSite, "http://127.0.0.1:8770", true, kDefault},
-      {"the loopback by name", kSite, "http://localhost:8769", true, kDefault},
-      {"a private address", kSite, "http://192.168.1.1", true, kDefault},
-      {"a framed other site", "https://ads.example", kLogService, true, kDefault},
-      {"a pop-up's page", kSite, kLogService, false, kDefault},
-      {"a page with no origin", "", kLogService, true, kDefault},
-      {"a site that only starts like it", "https://h5.example.test.evil", kLogService, true,
+      {"the site itself: any device", kLocal, "https://h5.example.test", true, kDefault},
+      {"another loopback port", kLocal, "http://127.0.0.1:8770", true, kDefault},
+      {"the loopback by name", kLocal, "http://localhost:8769", true, kDefault},
+      {"a private address", kLocal, "http://192.168.1.1", true, kDefault},
+      {"an address that only starts like it", kLocal, "http://127.0.0.1:87690", true, kDefault},
+      {"a pop-up's page", kLocal, kLogService, false, kDefault},
+      {"no origin", kLocal, "", true, kDefault},
+      {"a kind the backend knows is something else", RequestedKind::Other, kLogService, true,
        kDefault},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const LocalNetworkRequest request{
-        .requester_origin = c.requester, .target_origin = c.target, .main_view = c.main_view};
-    EXPECT_EQ(answer_local_network(request, kSite, kLogService), c.answer);
+    const LocalNetworkRequest request{.kind = c.kind, .origin = c.origin, .main_view = c.main_view};
+    EXPECT_EQ(answer_local_network(request, kLogService), c.answer);
   }
 }
 

@@ -34,6 +34,7 @@ const char* kind_name(Kind kind) {
       "WindowFeatures",
       "SourceChangedEventArgs",
       "DOMContentLoadedEventArgs",
+      "PermissionRequestedEventArgs",
   };
   return kNames[static_cast<int>(kind)];
 }

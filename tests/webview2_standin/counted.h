@@ -33,6 +33,7 @@ enum class Kind : int {
   WindowFeatures,
   SourceChangedArgs,
   DOMContentLoadedArgs,
+  PermissionRequestedArgs,
   Count,
 };
 

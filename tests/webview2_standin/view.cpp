@@ -323,6 +323,7 @@ void View::close() {
   FrameNavigationCompleted_.clear();
   NewWindowRequested_.clear();
   ProcessFailed_.clear();
+  PermissionRequested_.clear();
   WebResourceRequested_.clear();
   DocumentTitleChanged_.clear();
   WindowCloseRequested_.clear();
@@ -356,6 +357,7 @@ nlohmann::json View::state() const {
             {"FrameNavigationCompleted", FrameNavigationCompleted_.size()},
             {"NewWindowRequested", NewWindowRequested_.size()},
             {"ProcessFailed", ProcessFailed_.size()},
+            {"PermissionRequested", PermissionRequested_.size()},
             {"WebResourceRequested", WebResourceRequested_.size()},
             {"DocumentTitleChanged", DocumentTitleChanged_.size()},
             {"WindowCloseRequested", WindowCloseRequested_.size()},

@@ -70,6 +70,7 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   STANDIN_EVENT(SourceChanged, ICoreWebView2SourceChangedEventHandler)
   STANDIN_EVENT(HistoryChanged, ICoreWebView2HistoryChangedEventHandler)
   STANDIN_EVENT(DOMContentLoaded, ICoreWebView2DOMContentLoadedEventHandler)
+  STANDIN_EVENT(PermissionRequested, ICoreWebView2PermissionRequestedEventHandler)
 #undef STANDIN_EVENT
 
   // What the test drives, on the UI thread; each answers `reply` once done.
@@ -82,6 +83,8 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   // asks. Its Origin is the header given; the engine checks the scheme's
   // allowed origins and may lose the body (custom_schemes.h).
   void request(const nlohmann::json& command, Reply reply);
+  // A frame's permission request (permission_requests.cpp).
+  void request_permission(const nlohmann::json& command, Reply reply);
   // {"uri", "body", "target": "top" | "frame" | "new_window"}: a form of the
   // page posts (text/plain) into the top document, a frame or a window of
   // its own name that is not open yet; a named window that is open is
@@ -187,6 +190,7 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   EventSource<ICoreWebView2NavigationCompletedEventHandler> FrameNavigationCompleted_;
   EventSource<ICoreWebView2NewWindowRequestedEventHandler> NewWindowRequested_;
   EventSource<ICoreWebView2ProcessFailedEventHandler> ProcessFailed_;
+  EventSource<ICoreWebView2PermissionRequestedEventHandler> PermissionRequested_;
   EventSource<ICoreWebView2WebResourceRequestedEventHandler> WebResourceRequested_;
   EventSource<ICoreWebView2DocumentTitleChangedEventHandler> DocumentTitleChanged_;
   EventSource<ICoreWebView2WindowCloseRequestedEventHandler> WindowCloseRequested_;
