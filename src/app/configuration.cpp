@@ -39,6 +39,8 @@ shell::Config AppConfiguration() {
   return {
       .identity = identity(),
       .grant = PageAccessGrant(),
+      // BEACON_URL's origin in the page script.
+      .log_service_origin = "http://127.0.0.1:8769",
   };
 }
 

@@ -277,6 +277,10 @@ class RemoteAttackTest(BridgeTestCase):
             if status == 400:
                 self.assertRegex(answer, r'^"Command \S+ not allowed by ACL"$', uri)
         self.assertEqual(len(answers), len(requests))
+        # And the log says so, once for each call that named a command.
+        refused = [line for line in log if "bridge ERR: refused a call that no packaged page "
+                   "vouched for: " in line]
+        self.assertEqual(len(refused), len([a for s, _, a in answers if s == 400]), refused)
         # No packaged page was opened, in the window or in a pop-up.
         self.assertFalse([line for line in log if re.search(
             r"\[(nav|page:\w+)\] vanu://(?!localhost/splash\.html$)", line)])

@@ -130,6 +130,53 @@ class BridgeTest(glue.GlueTestCase):
                            "the failure in the log")
         self.assertNotIn("a body the engine lost", self.session.log())
 
+    def test_a_remote_pages_post_that_the_engine_does_not_check_reaches_no_native_code(self):
+        # As reported, the engine lets a script's no-cors or keepalive request
+        # past the registration's allowed origins, with no Origin at all: only
+        # the key that the program puts in its own pages vouches for a call.
+        cases = [  # what, the request's own settings
+            ("no-cors", {"mode": "no-cors"}),
+            ("keepalive", {"keepalive": True}),
+            ("no-cors with a guessed key", {"mode": "no-cors",
+                                           "headers": {"X-Vanu-Bridge-Key": "0" * 64}}),
+        ]
+        refusal = 'bridge ERR: refused a call that no packaged page vouched for: "log_msg"'
+        for what, settings in cases:
+            with self.subTest(what):
+                before = self.session.log().count(refusal)
+                marker = f"a remote page's {what} POST"
+                headers = dict({"Content-Type": "text/plain"}, **settings.pop("headers", {}))
+                answer = self.stand_in.call(
+                    "request", uri=self.stand_in.bridge_address() + "log_msg", method="POST",
+                    context="fetch", headers=headers, body=json.dumps({"msg": marker}),
+                    **{"from": "https://remote.example/page"}, **settings)
+                self.assertTrue(answer["filtered"], "the engine let it through, as reported")
+                self.assertEqual(answer["response"]["status"], 400)
+                self.assertFalse(answer["content_read"])
+                self.expect_within(lambda: self.session.log().count(refusal) > before, 30,
+                                   "the refusal in the log")
+                self.assertNotIn(marker, self.session.log())
+
+    def test_a_call_without_the_key_is_refused_whatever_its_origin_says(self):
+        marker = "a call with the packaged pages' origin but no key"
+        answer = self.stand_in.bridge("log_msg", body={"msg": marker}, key=False)
+        self.assertEqual(answer["response"]["status"], 400)
+        self.assertFalse(answer["content_read"])
+        self.assertNotIn(marker, self.session.log())
+
+    def test_a_raw_call_whose_body_the_engine_lost_fails_and_the_log_says_so(self):
+        # As reported, the engine hands over binary bodies as null: bytes the
+        # page sent are lost, not an empty call.
+        answer = self.stand_in.bridge("log_msg?body=raw", body="raw bytes the engine lost",
+                                      binary=True)
+        response = answer["response"]
+        self.assertEqual(response["status"], 500)
+        self.assertEqual(json.loads(glue.body_of(response)),
+                         "the engine handed over the call without its body")
+        self.expect_within(
+            lambda: "log_msg ERR: the engine handed over the call without its body"
+            in self.session.log(), 30, "the failure in the log")
+
     @gap
     def test_gap_channels_the_program_does_not_use_are_off(self):
         settings = self.stand_in.controller()["view"]["settings"]

@@ -101,12 +101,21 @@ class StandIn:
                                      script).group(1)
         return self._bridge
 
+    def bridge_key(self):
+        """This run's bridge key, where a packaged page finds it: in the page
+        as the program serves it."""
+        page = self.call("request", uri=PACKAGED_PAGE, method="GET", context="document")
+        return key_in(body_of(page["response"]))
+
     def bridge(self, command, origin=LOCAL_ORIGIN, method="POST", body=None,
-               sender=PACKAGED_PAGE, context="fetch", **more):
-        """A call as the bridge script of the page at `sender` makes it."""
+               sender=PACKAGED_PAGE, context="fetch", key=True, **more):
+        """A call as the bridge script of the page at `sender` makes it; with
+        this run's key unless `key` is False."""
         headers = {"Content-Type": "text/plain;charset=UTF-8"}
         if origin is not None:
             headers["Origin"] = origin
+        if key:
+            headers["X-Vanu-Bridge-Key"] = self.bridge_key()
         return self.call("request", uri=self.bridge_address() + command, method=method,
                          headers=headers, body=json.dumps(body) if body is not None else "",
                          context=context, **{"from": sender}, **more)
@@ -123,6 +132,20 @@ def headers_of(response):
 
 def body_of(response):
     return base64.b64decode(response["body"])
+
+
+KEY_MARKUP = re.compile(rb'<meta name="vanu-bridge-key" content="([0-9a-f]{64})">')
+
+
+def key_in(page):
+    """The bridge key the program put in a packaged page it served."""
+    found = KEY_MARKUP.findall(page)
+    assert len(found) == 1, f"{len(found)} bridge keys in the page"
+    return found[0].decode()
+
+
+def without_key(page):
+    return KEY_MARKUP.sub(b"", page)
 
 
 def setUpModule():
@@ -204,8 +227,10 @@ class EngineGlueTest(GlueTestCase):
         self.assertTrue(splash["success"])
         self.assertEqual(splash["cause"], "Navigate")
         response = splash["document"]["response"]
+        # The packaged pages as built, with this run's bridge key in each.
+        key = key_in(body_of(response))
         with open(os.path.join(PAGES, "splash.html"), "rb") as page:
-            self.assertEqual(body_of(response), page.read())
+            self.assertEqual(without_key(body_of(response)), page.read())
         self.assertEqual(response["status"], 200)
         self.assertTrue(headers_of(response)["content-type"].startswith("text/html"))
 
@@ -223,8 +248,12 @@ class EngineGlueTest(GlueTestCase):
                 response = answer["response"]
                 self.assertEqual(response["status"], status)
                 self.assertTrue(headers_of(response)["content-type"].startswith(content_type))
+                served = body_of(response)
+                if content_type == "text/html":
+                    self.assertEqual(key_in(served), key)
+                    self.assertEqual(headers_of(response)["cache-control"], "no-store")
                 with open(file, "rb") as expected:
-                    self.assertEqual(body_of(response), expected.read())
+                    self.assertEqual(without_key(served), expected.read())
 
     def test_scripts_settings_filters_and_schemes_in_place_before_the_first_page(self):
         first = self.session.navigations()[0]
@@ -319,7 +348,8 @@ class EngineGlueTest(GlueTestCase):
                 self.assertEqual(headers["access-control-allow-origin"], LOCAL_ORIGIN)
                 if status == 204:
                     self.assertEqual(headers["access-control-allow-methods"], "POST")
-                    self.assertEqual(headers["access-control-allow-headers"], "Content-Type")
+                    self.assertEqual(headers["access-control-allow-headers"],
+                                     "Content-Type, X-Vanu-Bridge-Key")
                     self.assertEqual(body_of(response), b"")
 
     def test_page_navigation_is_logged_and_allowed(self):

@@ -30,6 +30,7 @@
 #include "shell/base/dispatcher.h"
 #include "shell/base/origins.h"
 #include "shell/bridge/bridge_endpoint.h"
+#include "shell/bridge/bridge_key.h"
 #include "shell/bridge/shell_operations.h"
 #include "shell/runtime/backend.h"
 #include "shell/runtime/message_dialog_service.h"
@@ -220,6 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Reached reached;
   const Answer answer = bridge.call(shell::BridgeRequest{.method = input.method,
                                                          .origin = input.origin,
+                                                         .key = shell::bridge_key(),
                                                          .url = input.address,
                                                          .window_label = input.window_label,
                                                          .read_body = {}},

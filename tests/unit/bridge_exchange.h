@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/base/origins.h"
+#include "shell/bridge/bridge_key.h"
 #include "shell/bridge/bridge_request.h"
 
 namespace shell::testing {
@@ -74,10 +75,12 @@ inline std::string bridge_url(const std::string& command, bool raw_body = false)
   return raw_body ? url + "?body=raw" : url;
 }
 
+// A call as a packaged page's bridge script makes it, this run's key with it.
 inline BridgeRequest bridge_post(std::optional<std::string> origin, std::string url,
                                  BodyReader reader, std::string window_label = "vanu") {
   return {.method = "POST",
           .origin = std::move(origin),
+          .key = bridge_key(),
           .url = std::move(url),
           .window_label = std::move(window_label),
           .read_body = std::move(reader)};

@@ -279,6 +279,32 @@ TEST(AssetServer, KeepsEachFileAfterItsFirstRequest) {
   EXPECT_EQ(assets.serve("/a%2541.html"), other);
 }
 
+TEST(AssetServer, PutsItsPageHeadIntoHtmlPagesOnly) {
+  struct Case {
+    const char* path;
+    const char* file;
+    const char* served;
+  };
+  const Case cases[] = {
+      {"/index.html", "<!doctype html><html><head><title>t</title>",
+       "<!doctype html><html><head><M><title>t</title>"},
+      {"/attrs.html", "<head lang=\"zh\">x", "<head lang=\"zh\"><M>x"},
+      // A <header> is no <head>: without one the markup goes first.
+      {"/header.html", "<body><header>x</header>", "<M><body><header>x</header>"},
+      {"/bare.html", "", "<M>"},
+      {"/data.json", "<head>", "<head>"},
+  };
+  TestTable files;
+  for (const auto& c : cases) files.add(c.path, bytes_of(c.file));
+  AssetServer assets(files.table(), "<M>");
+  for (const auto& c : cases) {
+    const auto served = assets.serve(c.path);
+    ASSERT_NE(served, nullptr) << c.path;
+    EXPECT_EQ(served->bytes, bytes_of(c.served)) << c.path;
+    EXPECT_EQ(assets.serve(c.path), served) << "kept as served: " << c.path;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The packaged files of this build
 

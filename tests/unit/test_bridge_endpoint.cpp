@@ -8,6 +8,7 @@
 #include "bridge_exchange.h"
 #include "shell/base/origins.h"
 #include "shell/bridge/bridge_endpoint.h"
+#include "shell/bridge/bridge_key.h"
 
 namespace shell {
 namespace {
@@ -17,6 +18,7 @@ TEST(BridgeAddress, CommandAndBodyKindComeFromTheAddress) {
     const char* after_base;
     const char* command;
     bool raw_body;
+    bool empty_body = false;
   };
   const Case cases[] = {
       {"log_msg", "log_msg", false},
@@ -24,6 +26,8 @@ TEST(BridgeAddress, CommandAndBodyKindComeFromTheAddress) {
       {"log_msg?body=raw", "log_msg", true},
       {"log_msg?x=1&body=raw", "log_msg", true},
       {"log_msg?body=rawer", "log_msg", false},
+      {"log_msg?xbody=raw", "log_msg", false},
+      {"log_msg?body=empty", "log_msg", true, true},
       {"%E7%93%A6%E5%8A%AA", "瓦努", false},
       {"bad%zzescape", "bad%zzescape", false},
   };
@@ -34,6 +38,7 @@ TEST(BridgeAddress, CommandAndBodyKindComeFromTheAddress) {
     ASSERT_TRUE(target.has_value());
     EXPECT_EQ(target->command, c.command);
     EXPECT_EQ(target->raw_body, c.raw_body);
+    EXPECT_EQ(target->empty_body, c.empty_body);
     EXPECT_TRUE(names_the_bridge(base + c.after_base));
   }
   for (const std::string& malformed :
@@ -143,7 +148,7 @@ TEST_F(EndpointTest, PreflightPassesForThePackagedPagesOnly) {
     if (c.status == 204) {
       EXPECT_EQ(answer.header("Access-Control-Allow-Methods"), std::vector<std::string>{"POST"});
       EXPECT_EQ(answer.header("Access-Control-Allow-Headers"),
-                std::vector<std::string>{"Content-Type"});
+                std::vector<std::string>{"Content-Type, X-Vanu-Bridge-Key"});
       EXPECT_EQ(answer.header("Content-Type"), std::vector<std::string>{});
       EXPECT_EQ(answer.body, "");
     } else {
@@ -155,6 +160,47 @@ TEST_F(EndpointTest, PreflightPassesForThePackagedPagesOnly) {
   EXPECT_TRUE(calls_.empty()) << "a preflight is never a call";
 }
 
+// The key a request presents.
+enum class Key { ThisRuns, None, OneDigitOff, CutShort };
+
+std::optional<std::string> presented(Key key) {
+  std::string text = bridge_key();
+  switch (key) {
+    case Key::ThisRuns:
+      return text;
+    case Key::None:
+      return std::nullopt;
+    case Key::OneDigitOff:
+      text.back() = text.back() == '0' ? '1' : '0';
+      return text;
+    case Key::CutShort:
+      text.pop_back();
+      return text;
+  }
+  return std::nullopt;
+}
+
+TEST(BridgeKey, IsLongRandomAndTheSameForTheWholeRun) {
+  const std::string& key = bridge_key();
+  EXPECT_EQ(key.size(), 64U);
+  EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos) << key;
+  EXPECT_EQ(&bridge_key(), &key);
+  EXPECT_NE(key, std::string(64, '0'));
+  EXPECT_EQ(bridge_key_markup(), "<meta name=\"vanu-bridge-key\" content=\"" + key + "\">");
+}
+
+TEST(BridgeKey, OnlyTheExactKeyMatches) {
+  const std::string key = bridge_key();
+  EXPECT_TRUE(same_key(key, key));
+  for (const auto& other :
+       {presented(Key::None), presented(Key::OneDigitOff), presented(Key::CutShort),
+        std::optional<std::string>(key + "0"), std::optional<std::string>("")}) {
+    EXPECT_FALSE(same_key(key, other)) << other.value_or("(none)");
+  }
+  // An empty key vouches for nothing, not even an empty header.
+  EXPECT_FALSE(same_key("", std::string()));
+}
+
 TEST_F(EndpointTest, TheBodyIsReadOnlyForACallThatPassedTheOriginGate) {
   struct Case {
     const char* name;
@@ -164,9 +210,21 @@ TEST_F(EndpointTest, TheBodyIsReadOnlyForACallThatPassedTheOriginGate) {
     bool engine_checks;  // the engine enforces the registration's allowed origins
     int reads;
     int status;
+    Key key = Key::ThisRuns;
   };
   constexpr auto kFetch = RequestContext::ScriptFetch;
   const Case cases[] = {
+      // An engine that leaves the Origin off a remote page's no-cors or
+      // keepalive POST: the key, which no remote page has, keeps it out.
+      {"a remote page's POST without an Origin or a key", "POST", std::nullopt, kFetch, true, 0,
+       400, Key::None},
+      {"the packaged origin without the key", "POST", kLocalOrigin, kFetch, false, 0, 400,
+       Key::None},
+      {"the packaged origin with a key one digit off", "POST", kLocalOrigin, kFetch, false, 0, 400,
+       Key::OneDigitOff},
+      {"the packaged origin with a key cut short", "POST", kLocalOrigin, kFetch, false, 0, 400,
+       Key::CutShort},
+      {"a remote origin with the right key", "POST", kRemoteOrigin, kFetch, true, 0, 400},
       {"packaged page", "POST", kLocalOrigin, kFetch, false, 1, 200},
       {"remote page", "POST", kRemoteOrigin, kFetch, true, 0, 400},
       {"no origin", "POST", std::nullopt, RequestContext::Unknown, false, 0, 400},
@@ -184,11 +242,18 @@ TEST_F(EndpointTest, TheBodyIsReadOnlyForACallThatPassedTheOriginGate) {
     request.method = c.method;
     request.context = c.context;
     request.engine_checks_script_origins = c.engine_checks;
+    request.key = presented(c.key);
+    const auto logged = failures_.size();
     const auto answer = send(std::move(request));
     EXPECT_EQ(reads->count, c.reads);
     EXPECT_EQ(answer.status, c.status);
     if (c.reads == 0) {
       EXPECT_EQ(answer.body, "\"Command echo not allowed by ACL\"");
+      ASSERT_EQ(failures_.size(), logged + 1);
+      EXPECT_EQ(failures_.back(),
+                "bridge ERR: refused a call that no packaged page vouched for: \"echo\"");
+    } else {
+      EXPECT_EQ(failures_.size(), logged);
     }
   }
   EXPECT_EQ(calls_, (std::vector<std::string>{"echo", "echo"}));
@@ -204,12 +269,18 @@ TEST_F(EndpointTest, ABodyTheEngineLostIsAFailureInTheLogNotBadArguments) {
   EXPECT_EQ(failures_,
             std::vector<std::string>{"echo ERR: the engine handed over the call without its body"});
   EXPECT_TRUE(calls_.empty());
-  // Raw bytes may be none at all: that call goes ahead, with an empty body.
+  // Raw bytes the engine lost fail the same way: binary bodies are reported
+  // to arrive as null. Only a call that declares it sent none goes ahead.
   const auto raw = send(bridge_post(kLocalOrigin, bridge_url("drop", /*raw_body=*/true),
                                     testing::reader_of(ReadBody::missing(), lost)));
+  EXPECT_EQ(raw.status, 500);
+  EXPECT_EQ(failures_.back(), "drop ERR: the engine handed over the call without its body");
+  EXPECT_TRUE(calls_.empty());
+  const auto none = send(bridge_post(kLocalOrigin, std::string(bridge_base()) + "drop?body=empty",
+                                     testing::reader_of(ReadBody::missing(), lost)));
   EXPECT_EQ(calls_, std::vector<std::string>{"drop"});
-  EXPECT_EQ(raw.body, "\"the call went unanswered\"");
-  EXPECT_EQ(failures_.size(), 1U);
+  EXPECT_EQ(none.body, "\"the call went unanswered\"");
+  EXPECT_EQ(failures_.size(), 2U);
 }
 
 TEST_F(EndpointTest, BodiesOverTheCapAreRefusedBeforeTheCall) {

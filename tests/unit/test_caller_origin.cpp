@@ -47,6 +47,7 @@ TEST(CallerOrigin, AMissingOriginIsVouchedForOnlyForAScriptsPostToACheckingEngin
   for (const auto& c : cases) {
     BridgeRequest request{.method = c.method,
                           .origin = c.header,
+                          .key = {},
                           .url = std::string(bridge_base()) + "log_msg",
                           .window_label = "vanu",
                           .read_body = nullptr,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/configuration.h"
 #include "app/embedded.h"
 
@@ -25,6 +27,13 @@ TEST(Configuration, GrantNamesOnlyTheMainWindowAndLocalPages) {
   EXPECT_EQ(grant.operation_sets,
             (std::vector<shell::OperationSet>{shell::OperationSet::CoreDefault,
                                               shell::OperationSet::DialogDefault}));
+}
+
+TEST(Configuration, TheLogServiceIsWhereThePageScriptsBeaconsGo) {
+  const auto script = embedded::PageScript();
+  const std::string text(script.begin(), script.end());
+  const std::string origin = AppConfiguration().log_service_origin;
+  EXPECT_NE(text.find("var BEACON_URL = '" + origin + "/log';"), std::string::npos) << origin;
 }
 
 TEST(Configuration, ContextCarriesPagesAndDefaultIcon) {

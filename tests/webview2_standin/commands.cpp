@@ -103,6 +103,7 @@ void run_command(const nlohmann::json& command, Reply reply) {
   if (op == "navigate") return view->navigate_page(command, std::move(reply));
   if (op == "navigate_frame") return view->navigate_frame(command, std::move(reply));
   if (op == "request") return view->request(command, std::move(reply));
+  if (op == "permission") return view->request_permission(command, std::move(reply));
   if (op == "form_post") return view->submit_form(command, std::move(reply));
   if (op == "scripts") return reply({{"scripts", script_texts(*view)}});
   if (op == "new_window" && command.value("then_browser_exits", false)) {

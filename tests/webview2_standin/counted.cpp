@@ -35,6 +35,7 @@ const char* kind_name(Kind kind) {
       "SourceChangedEventArgs",
       "DOMContentLoadedEventArgs",
       "ProcessInfo",
+      "PermissionRequestedEventArgs",
   };
   return kNames[static_cast<int>(kind)];
 }

@@ -34,6 +34,7 @@ enum class Kind : int {
   SourceChangedArgs,
   DOMContentLoadedArgs,
   ProcessInfo,  // the processes' infos and their collection
+  PermissionRequestedArgs,
   Count,
 };
 

@@ -47,13 +47,20 @@ void View::request(const nlohmann::json& command, Reply reply) {
   // be missing some headers that are added by network stack at a later
   // time"): to a script's POST and to its cross-origin requests. The engine
   // checks the origin it sends, not what the app sees.
+  // As reported, a script's `no-cors` or `keepalive` request to a registered
+  // scheme goes out with no Origin, past the registration's allowed origins.
+  const bool unchecked = from_script && (command.value("mode", std::string()) == "no-cors" ||
+                                         command.value("keepalive", false));
   std::optional<std::wstring> sent = header;
-  if (!sent && from_script && (method == L"POST" || sender != origin_of(uri))) sent = sender;
-  if (!origin_allowed(uri, sent)) {
+  if (!sent && from_script && !unchecked && (method == L"POST" || sender != origin_of(uri))) {
+    sent = sender;
+  }
+  if (!unchecked && !origin_allowed(uri, sent)) {
     return reply({{"filtered", false}, {"refused_by_engine", "origin " + utf8(*sent)}});
   }
-  const bool lost =
-      command.value("content_null", false) || loses_body(uri, method, sender, from_script);
+  // As reported: binary (ArrayBuffer) bodies arrive as null.
+  const bool lost = command.value("content_null", false) || command.value("binary", false) ||
+                    loses_body(uri, method, sender, from_script);
   raise_request(uri, method, std::move(headers), command.value("body", std::string()), context,
                 std::move(reply), lost);
 }

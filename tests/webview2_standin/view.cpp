@@ -80,6 +80,7 @@ HRESULT View::NavigateToString(LPCWSTR html) {
   check_thread("ICoreWebView2::NavigateToString");
   if (closed_) return kClosed;
   if (html == nullptr) return E_INVALIDARG;
+  strings_navigated_.push_back(utf8(html));
   post_to_ui([self = Ref<View>::hold(this)] {
     self->start(L"about:blank", {}, false, "NavigateToString", nullptr);
   });
@@ -140,18 +141,19 @@ bool View::filtered(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT c
 }
 
 void View::start(std::wstring uri, std::vector<std::wstring> redirects, bool user_initiated,
-                 const char* cause, Reply reply, DocumentRequest document) {
+                 const char* cause, Reply reply, DocumentRequest document, nlohmann::json failure) {
   // The page's renderer must let it go first, which a hung one does not. The
   // test hears at once that it waits; its report comes with the others.
   if (hang_ != 0) {
     if (reply) reply({{"waiting", true}, {"uri", utf8(uri)}});
     waiting_.push_back(
-        [=, this] { start(uri, redirects, user_initiated, cause, nullptr, document); });
+        [=, this] { start(uri, redirects, user_initiated, cause, nullptr, document, failure); });
     return;
   }
   ensure_renderer();
   auto attempt = std::make_shared<Attempt>();
   attempt->document = std::move(document);
+  attempt->failure = std::move(failure);
   attempt->id = ++last_navigation_id_;
   attempt->hops.push_back(std::move(uri));
   for (auto& hop : redirects) attempt->hops.push_back(std::move(hop));
@@ -189,6 +191,11 @@ void View::next_hop(std::shared_ptr<Attempt> attempt) {
 
 void View::load_document(std::shared_ptr<Attempt> attempt) {
   if (!attempt->download.is_null()) return become_download(attempt);
+  if (!attempt->failure.is_null()) {
+    return complete(attempt,
+                    static_cast<COREWEBVIEW2_WEB_ERROR_STATUS>(attempt->failure["fail_status"]),
+                    attempt->failure.value("http_status", 0));
+  }
   const std::wstring& uri = attempt->hops.back();
   raise_request(uri, attempt->document.method, attempt->document.headers, attempt->document.body,
                 COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT,
@@ -237,8 +244,10 @@ void View::navigate_page(const nlohmann::json& command, Reply reply) {
   for (const auto& hop : hops) {
     redirects.push_back(wide(hop.get<std::string>()));
   }
+  // `fail_status` (and `http_status`): the engine ends it so, with no answer.
   start(wide(command["uri"].get<std::string>()), std::move(redirects),
-        command.value("user_initiated", false), "page", std::move(reply));
+        command.value("user_initiated", false), "page", std::move(reply), {},
+        command.contains("fail_status") ? command : nlohmann::json());
 }
 
 void View::navigate_frame(const nlohmann::json& command, Reply reply) {
@@ -320,6 +329,7 @@ void View::close() {
   FrameNavigationCompleted_.clear();
   NewWindowRequested_.clear();
   ProcessFailed_.clear();
+  PermissionRequested_.clear();
   WebResourceRequested_.clear();
   DocumentTitleChanged_.clear();
   WindowCloseRequested_.clear();
@@ -345,6 +355,7 @@ nlohmann::json View::state() const {
           {"navigations", navigations_},
           {"downloads", downloads_},
           {"executed_scripts", executed_scripts_},
+          {"strings_navigated", strings_navigated_},
           {"unresponsive_reports", unresponsive_reports_},
           {"renderers", renderers_},
           {"waiting_navigations", waiting_.size()},
@@ -356,6 +367,7 @@ nlohmann::json View::state() const {
             {"FrameNavigationCompleted", FrameNavigationCompleted_.size()},
             {"NewWindowRequested", NewWindowRequested_.size()},
             {"ProcessFailed", ProcessFailed_.size()},
+            {"PermissionRequested", PermissionRequested_.size()},
             {"WebResourceRequested", WebResourceRequested_.size()},
             {"DocumentTitleChanged", DocumentTitleChanged_.size()},
             {"WindowCloseRequested", WindowCloseRequested_.size()},

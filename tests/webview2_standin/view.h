@@ -74,6 +74,7 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   STANDIN_EVENT(SourceChanged, ICoreWebView2SourceChangedEventHandler)
   STANDIN_EVENT(HistoryChanged, ICoreWebView2HistoryChangedEventHandler)
   STANDIN_EVENT(DOMContentLoaded, ICoreWebView2DOMContentLoadedEventHandler)
+  STANDIN_EVENT(PermissionRequested, ICoreWebView2PermissionRequestedEventHandler)
 #undef STANDIN_EVENT
 
   // What the test drives, on the UI thread; each answers `reply` once done.
@@ -86,6 +87,8 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   // asks. Its Origin is the header given; the engine checks the scheme's
   // allowed origins and may lose the body (custom_schemes.h).
   void request(const nlohmann::json& command, Reply reply);
+  // A frame's permission request (permission_requests.cpp).
+  void request_permission(const nlohmann::json& command, Reply reply);
   // {"uri", "body", "target": "top" | "frame" | "new_window"}: a form of the
   // page posts (text/plain) into the top document, a frame or a window of
   // its own name that is not open yet; a named window that is open is
@@ -151,13 +154,15 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
     DocumentRequest document;
     std::size_t hop = 0;
     nlohmann::json download;  // what the answer downloads, if it is one
+    nlohmann::json failure;   // the engine's failure in place of an answer, if any
     nlohmann::json report;
     Reply reply;
   };
 
   ~View() override;
   void start(std::wstring uri, std::vector<std::wstring> redirects, bool user_initiated,
-             const char* cause, Reply reply, DocumentRequest document = {});
+             const char* cause, Reply reply, DocumentRequest document = {},
+             nlohmann::json failure = {});
   void navigate_frame_to(const std::wstring& uri, DocumentRequest document, Reply reply);
   void next_hop(std::shared_ptr<Attempt> attempt);
   void load_document(std::shared_ptr<Attempt> attempt);
@@ -196,6 +201,7 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   nlohmann::json navigations_ = nlohmann::json::array();
   nlohmann::json downloads_ = nlohmann::json::array();
   nlohmann::json executed_scripts_ = nlohmann::json::array();
+  nlohmann::json strings_navigated_ = nlohmann::json::array();  // NavigateToString's pages
   // The hang under way (0: none), and how many reports it has had.
   int hang_ = 0;
   int last_hang_ = 0;
@@ -213,6 +219,7 @@ class View final : public Counted<UnimplementedICoreWebView2_22, Kind::View> {
   EventSource<ICoreWebView2NavigationCompletedEventHandler> FrameNavigationCompleted_;
   EventSource<ICoreWebView2NewWindowRequestedEventHandler> NewWindowRequested_;
   EventSource<ICoreWebView2ProcessFailedEventHandler> ProcessFailed_;
+  EventSource<ICoreWebView2PermissionRequestedEventHandler> PermissionRequested_;
   EventSource<ICoreWebView2WebResourceRequestedEventHandler> WebResourceRequested_;
   EventSource<ICoreWebView2DocumentTitleChangedEventHandler> DocumentTitleChanged_;
   EventSource<ICoreWebView2WindowCloseRequestedEventHandler> WindowCloseRequested_;

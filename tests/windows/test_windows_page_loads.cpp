@@ -308,7 +308,14 @@ TEST(LoadFailureTest, SortsEachStatusAsTheLinuxViewSortsItsErrors) {
       {COREWEBVIEW2_WEB_ERROR_STATUS_REDIRECT_FAILED, 0, LoadFailureKind::Failed},
       {COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 0, LoadFailureKind::Failed},
       {static_cast<COREWEBVIEW2_WEB_ERROR_STATUS>(31), 0, LoadFailureKind::Failed},
-      // The site answered: its own page stays.
+      // A proxy that wants a login the user did not give: the error page,
+      // with its retry, though the proxy's 407 came with it.
+      {COREWEBVIEW2_WEB_ERROR_STATUS_VALID_PROXY_AUTHENTICATION_REQUIRED, 407,
+       LoadFailureKind::Failed},
+      {COREWEBVIEW2_WEB_ERROR_STATUS_VALID_PROXY_AUTHENTICATION_REQUIRED, 0,
+       LoadFailureKind::Failed},
+      // The site answered: its own page stays, its login page too.
+      {COREWEBVIEW2_WEB_ERROR_STATUS_VALID_AUTHENTICATION_CREDENTIALS_REQUIRED, 401, std::nullopt},
       {COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 404, std::nullopt},
       {COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, 200, std::nullopt},
   };

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/assets/packaged_assets.h"
 
@@ -15,8 +16,10 @@ namespace shell {
 
 class AssetServer {
  public:
-  // `table` must outlive the server.
-  explicit AssetServer(const AssetTable& table);
+  // `table` must outlive the server. `page_head` goes at the start of the
+  // <head> of every HTML page served, so what only the shell's own pages may
+  // know reaches them and nothing else.
+  explicit AssetServer(const AssetTable& table, std::string page_head = {});
   AssetServer(const AssetServer&) = delete;
   AssetServer& operator=(const AssetServer&) = delete;
 
@@ -27,7 +30,13 @@ class AssetServer {
 
  private:
   const AssetTable& table_;
+  const std::string page_head_;
   std::map<std::string, std::shared_ptr<const ServedAsset>, std::less<>> served_;  // by key
 };
+
+// `html` with `markup` just inside its <head>, or before everything when it
+// has none.
+std::vector<std::uint8_t> with_head_markup(const std::vector<std::uint8_t>& html,
+                                           std::string_view markup);
 
 }  // namespace shell

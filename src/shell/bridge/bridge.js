@@ -1,21 +1,34 @@
 // The page bridge of the packaged pages: window.__VANU__.core.invoke(command,
 // args) posts to the native side and resolves with its answer. The native side
-// checks the caller's origin itself; this script only carries the call. The
-// shell calls this function with the address its platform's bridge listens
-// on (bridge_base()).
+// checks the caller's origin and key itself; this script only carries the
+// call. The shell calls this function with the address its platform's bridge
+// listens on (bridge_base()).
 (function (bridgeBase) {
   'use strict';
   if (location.protocol !== 'vanu:' || window.__VANU__) return;
 
   const post = window.fetch.bind(window);
 
+  // The shell puts this run's key in the <head> of every page it serves
+  // itself; it is taken out of the document once read.
+  let key = null;
+  function bridgeKey() {
+    if (key === null) {
+      const meta = document.querySelector('meta[name="vanu-bridge-key"]');
+      key = meta ? meta.content : '';
+      if (meta) meta.remove();
+    }
+    return key;
+  }
+
   function invoke(command, args) {
     const raw = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
-    const url = bridgeBase + encodeURIComponent(String(command)) +
-        (raw ? '?body=raw' : '');
-    // A plain-text body keeps the request simple, with no preflight.
+    // No bytes at all is said so: an engine hands over an empty body as none.
+    const kind = !raw ? '' : args.byteLength > 0 ? '?body=raw' : '?body=empty';
+    const url = bridgeBase + encodeURIComponent(String(command)) + kind;
     const body = raw ? args : JSON.stringify(args === undefined ? {} : args);
-    return post(url, {method: 'POST', body: body, headers: {'Content-Type': 'text/plain'}})
+    const headers = {'Content-Type': 'text/plain', 'X-Vanu-Bridge-Key': bridgeKey()};
+    return post(url, {method: 'POST', body: body, headers: headers})
         .then(function (response) {
           return response.json().then(function (payload) {
             if (response.ok) return payload;

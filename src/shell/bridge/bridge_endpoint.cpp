@@ -3,23 +3,35 @@
 #include <ada.h>
 
 #include "shell/base/origins.h"
+#include "shell/bridge/bridge_key.h"
 #include "shell/bridge/caller_origin.h"
 #include "shell/formats/percent_decode.h"
 
 namespace shell {
 namespace {
 
-bool asks_for_raw_body(std::string_view query) {
+// The value of `name` in the query, if it is there.
+std::optional<std::string_view> query_value(std::string_view query, std::string_view name) {
   while (!query.empty()) {
     const auto amp = query.find('&');
-    if (query.substr(0, amp) == "body=raw") return true;
+    const auto pair = query.substr(0, amp);
+    if (pair.starts_with(name) && pair.substr(name.size()).starts_with('=')) {
+      return pair.substr(name.size() + 1);
+    }
     if (amp == std::string_view::npos) break;
     query.remove_prefix(amp + 1);
   }
-  return false;
+  return std::nullopt;
 }
 
 constexpr char kBodyMissing[] = "the engine handed over the call without its body";
+
+// A page's text as a JSON string: no line break or control character of its
+// own reaches the log.
+std::string as_json_text(std::string_view text) {
+  return nlohmann::json(std::string(text))
+      .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 }  // namespace
 
@@ -36,7 +48,10 @@ std::optional<BridgeAddress> parse_bridge_address(std::string_view url) {
   if (command.empty()) return std::nullopt;
   std::string_view search = parsed->get_search();
   if (search.starts_with('?')) search.remove_prefix(1);
-  return BridgeAddress{.command = std::move(command), .raw_body = asks_for_raw_body(search)};
+  const auto body = query_value(search, "body");
+  return BridgeAddress{.command = std::move(command),
+                       .raw_body = body == "raw" || body == "empty",
+                       .empty_body = body == "empty"};
 }
 
 bool names_the_bridge(std::string_view url) {
@@ -51,7 +66,8 @@ HttpHeaders bridge_answer_headers(int status) {
                          {"Cache-Control", "no-store"}};
   if (status == 204) {
     headers.emplace_back("Access-Control-Allow-Methods", "POST");
-    headers.emplace_back("Access-Control-Allow-Headers", "Content-Type");
+    headers.emplace_back("Access-Control-Allow-Headers",
+                         std::string("Content-Type, ") + kBridgeKeyHeader);
   } else {
     headers.emplace_back("Content-Type", "application/json");
   }
@@ -93,10 +109,17 @@ void BridgeEndpoint::answer(BridgeRequest request, BridgeSink sink) const {
     responder->reject("the bridge address names no command");
     return;
   }
+  // Both the engine's word on the origin and the key that only the packaged
+  // pages hold: an engine may leave the Origin off a remote page's request.
   const Caller caller{
       .window_label = request.window_label,
-      .local_page = may_come_from_local_page(request.method, caller_origin(request)),
+      .local_page = may_come_from_local_page(request.method, caller_origin(request)) &&
+                    same_key(bridge_key(), request.key),
   };
+  if (!caller.local_page && failure_log_) {
+    failure_log_("bridge ERR: refused a call that no packaged page vouched for: " +
+                 as_json_text(address->command));
+  }
   const auto decision = decide_access(grant_, address->command, caller);
   // A refused call is answered without its body, so a remote page cannot make
   // the shell read or buffer anything.
@@ -108,16 +131,16 @@ void BridgeEndpoint::answer(BridgeRequest request, BridgeSink sink) const {
                                      window_label = std::move(request.window_label),
                                      responder](ReadBody read) mutable {
     answer_with_body(route,
-                     Call{.command = std::move(address.command),
+                     Call{.command = address.command,
                           .window_label = std::move(window_label),
                           .arguments = {},
                           .responder = responder},
-                     *responder, address.raw_body, std::move(read));
+                     *responder, address, std::move(read));
   });
 }
 
 void BridgeEndpoint::answer_with_body(AccessDecision::Route route, Call call,
-                                      BridgeResponder& answers, bool raw_body,
+                                      BridgeResponder& answers, const BridgeAddress& address,
                                       ReadBody read) const {
   const auto& responder = call.responder;
   if (read.outcome == ReadBody::Outcome::TooLarge || read.bytes.size() > kMaxBridgeBody) {
@@ -128,14 +151,15 @@ void BridgeEndpoint::answer_with_body(AccessDecision::Route route, Call call,
     responder->reject("the request body could not be read: " + read.failure);
     return;
   }
-  // The bridge script always sends JSON arguments, "{}" at the least: the
-  // engine lost them, and the page's arguments are not to blame.
-  if (read.outcome == ReadBody::Outcome::Missing && !raw_body) {
+  // The bridge script always sends a body: JSON arguments, "{}" at the least,
+  // or the page's bytes, whose absence it declares. The engine lost them, and
+  // the page is not to blame; binary bodies are reported to arrive as null.
+  if (read.outcome == ReadBody::Outcome::Missing && !address.empty_body) {
     if (failure_log_) failure_log_(call.command + " ERR: " + kBodyMissing);
     answers.answer(500, nlohmann::json(kBodyMissing).dump());
     return;
   }
-  call.arguments = parse_arguments(raw_body, std::move(read.bytes));
+  call.arguments = parse_arguments(address.raw_body, std::move(read.bytes));
   route_call(route, commands_, operations_, std::move(call));
 }
 

@@ -19,10 +19,13 @@ namespace shell {
 struct BridgeAddress {
   std::string command;    // the path without its "/", percent-decoded
   bool raw_body = false;  // "?body=raw": the page sent bytes instead of JSON arguments
+  // "?body=empty": raw bytes, none of them; an engine hands over no body for
+  // these, and for these only that is no loss.
+  bool empty_body = false;
 };
 
-// From <bridge_base()><command>[?body=raw]; empty for an address that does
-// not parse, lies elsewhere or names no command.
+// From <bridge_base()><command>[?body=raw|empty]; empty for an address that
+// does not parse, lies elsewhere or names no command.
 std::optional<BridgeAddress> parse_bridge_address(std::string_view url);
 
 // Whether `url` is the bridge's, where no navigation may go: the bridge's
@@ -79,7 +82,7 @@ class BridgeEndpoint {
  private:
   // `answers` is `call`'s responder.
   void answer_with_body(AccessDecision::Route route, Call call, BridgeResponder& answers,
-                        bool raw_body, ReadBody read) const;
+                        const BridgeAddress& address, ReadBody read) const;
 
   AccessGrant grant_;
   CommandHandler commands_;

@@ -57,6 +57,7 @@ enum class RequestContext {
 struct BridgeRequest {
   std::string method;
   std::optional<std::string> origin;  // the engine's Origin header, absent when it sent none
+  std::optional<std::string> key;     // the bridge key header (bridge_key.h), as it came
   std::string url;
   std::string window_label;  // the shell window whose view sent it; empty otherwise
   BodyReader read_body;      // called only for a call that may go ahead

@@ -8,6 +8,7 @@
 #include "shell/assets/asset_server.h"
 #include "shell/base/callback_boundary.h"
 #include "shell/base/origins.h"
+#include "shell/bridge/bridge_key.h"
 #include "shell/gtk/glib_ptr.h"
 
 namespace shell::gtk {
@@ -57,7 +58,8 @@ void free_asset_server(gpointer assets) {
 
 void register_asset_scheme(WebKitWebContext* context, const AssetTable& table) {
   webkit_web_context_register_uri_scheme(context, kAssetScheme, on_asset_request,
-                                         new AssetServer(table), free_asset_server);
+                                         new AssetServer(table, bridge_key_markup()),
+                                         free_asset_server);
   // Secure: its pages are a secure context. Local: remote pages must not load or frame them.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kAssetScheme);

@@ -10,6 +10,7 @@
 #include "shell/base/callback_boundary.h"
 #include "shell/base/origins.h"
 #include "shell/bridge/body_read.h"
+#include "shell/bridge/bridge_key.h"
 #include "shell/gtk/glib_ptr.h"
 
 namespace shell::gtk {
@@ -80,6 +81,9 @@ BridgeRequest describe(const HeldRequest& request, const ViewLabels& labels) {
   if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request.get())) {
     if (const char* origin = soup_message_headers_get_one(headers, "Origin")) {
       described.origin = origin;
+    }
+    if (const char* key = soup_message_headers_get_one(headers, kBridgeKeyHeader)) {
+      described.key = key;
     }
   }
   described.url = webkit_uri_scheme_request_get_uri(request.get());

@@ -32,6 +32,7 @@ PageLoads::PageLoads(WebKitWebView* view, std::optional<std::string> error_templ
   signals_.connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
   signals_.connect(view_, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failed), this);
   signals_.connect(view_, "web-process-terminated", G_CALLBACK(on_renderer_ended), this);
+  signals_.connect(view_, "authenticate", G_CALLBACK(on_authenticate), this);
   signals_.connect(g_network_monitor_get_default(), "network-changed",
                    G_CALLBACK(on_network_changed), this);
 }
@@ -80,6 +81,7 @@ void PageLoads::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, Page
   at_callback_boundary("the page-load handler", [&] {
     switch (event) {
       case WEBKIT_LOAD_STARTED:
+        self->proxy_login_.load_started();
         self->carry_out(self->tracker_.started(
             std::nullopt, self->navigating_to_.empty() ? view_uri(view) : self->navigating_to_));
         break;
@@ -98,9 +100,19 @@ void PageLoads::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, Page
 gboolean PageLoads::on_load_failed(WebKitWebView* /*view*/, WebKitLoadEvent /*event*/,
                                    const gchar* /*uri*/, GError* error, PageLoads* self) {
   return at_callback_boundary("the load-failure handler", [&]() -> gboolean {
-    const LoadFailure failure = load_failure(error);
+    const LoadFailure failure = self->proxy_login_.failed(load_failure(error));
     return self->carry_out_failure(
         self->tracker_.failed(std::nullopt, failure.kind, failure.detail));
+  });
+}
+
+// The engine's own dialog asks for the login; only what becomes of the load is
+// the shell's.
+gboolean PageLoads::on_authenticate(WebKitWebView* /*view*/, WebKitAuthenticationRequest* request,
+                                    PageLoads* self) {
+  return at_callback_boundary("the login handler", [&]() -> gboolean {
+    if (webkit_authentication_request_is_for_proxy(request)) self->proxy_login_.login_asked();
+    return FALSE;
   });
 }
 

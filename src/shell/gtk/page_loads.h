@@ -17,6 +17,7 @@
 #include "shell/gtk/signal_connections.h"
 #include "shell/load/load_step_runner.h"
 #include "shell/load/page_load_tracker.h"
+#include "shell/load/proxy_login.h"
 #include "shell/runtime/window.h"
 
 namespace shell::gtk {
@@ -57,6 +58,8 @@ class PageLoads final : private LoadStepRunner {
   static void on_renderer_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                 PageLoads* self);
   static void on_network_changed(GNetworkMonitor* monitor, gboolean available, PageLoads* self);
+  static gboolean on_authenticate(WebKitWebView* view, WebKitAuthenticationRequest* request,
+                                  PageLoads* self);
   static gboolean on_timer_due(gpointer self);
 
   WebKitWebView* view_;
@@ -64,6 +67,7 @@ class PageLoads final : private LoadStepRunner {
   std::string navigating_to_;
   bool restarting_ = false;
   PageLoadTracker tracker_;
+  ProxyLogin proxy_login_;
   guint timer_source_ = 0;
   SignalConnections signals_;
 };

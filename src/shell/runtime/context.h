@@ -14,6 +14,9 @@ namespace shell {
 struct Config {
   Identity identity;
   AccessGrant grant;
+  // The origin of the loopback log service that the page script's beacons
+  // reach, the one local address a page may reach without the engine asking.
+  std::string log_service_origin;
 };
 
 struct Context {

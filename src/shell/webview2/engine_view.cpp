@@ -13,6 +13,7 @@
 #include "shell/webview2/engine_strings.h"
 #include "shell/webview2/hung_page.h"
 #include "shell/webview2/main_frame_renderer.h"
+#include "shell/webview2/permission_requests.h"
 #include "shell/webview2/popup_window.h"
 #include "shell/webview2/view_background.h"
 
@@ -53,6 +54,7 @@ Result<std::unique_ptr<EngineView>> EngineView::create(
   GetClientRect(parent, &client);
   view.value()->resize(client, zoom);
   view.value()->serve_private_schemes();
+  view.value()->answer_permissions();
   view.value()->navigate(url);
   return view;
 }
@@ -208,6 +210,16 @@ void EngineView::connect_events() {
             .get(),
         &token);
   }
+}
+
+// A shell window's view only: a pop-up's pages keep the engine's answers.
+void EngineView::answer_permissions() {
+  listen(view_.get(), &ICoreWebView2::add_PermissionRequested,
+         IID_ICoreWebView2PermissionRequestedEventHandler,
+         [this](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
+           answer_permission_request(args, services_.log_service_origin);
+           return S_OK;
+         });
 }
 
 void EngineView::serve_private_schemes() {

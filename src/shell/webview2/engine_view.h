@@ -69,6 +69,7 @@ class EngineView final : private LoadView {
   Result<void> add_scripts(const std::vector<std::string>& sources);
   void connect_events();
   void serve_private_schemes();
+  void answer_permissions();
   void show_html(const std::string& html) override;
   std::string address() const override;
 

@@ -35,9 +35,11 @@ constexpr std::array kStatuses = std::to_array<Sorted>({
     VANU_STATUS(OPERATION_CANCELED, Cancelled),
     VANU_STATUS(REDIRECT_FAILED, Failed),
     VANU_STATUS(UNEXPECTED_ERROR, Failed),
-    // The engine asks the user to log in.
+    // The engine asks the user to log in to the site, whose 401 page stays.
     VANU_STATUS(VALID_AUTHENTICATION_CREDENTIALS_REQUIRED, Cancelled),
-    VANU_STATUS(VALID_PROXY_AUTHENTICATION_REQUIRED, Cancelled),
+    // A proxy's login that was not given: nothing of the site came, so the
+    // error page offers to try again (once the user can log in).
+    VANU_STATUS(VALID_PROXY_AUTHENTICATION_REQUIRED, Failed),
 });
 
 #undef VANU_STATUS
@@ -45,7 +47,9 @@ constexpr std::array kStatuses = std::to_array<Sorted>({
 }  // namespace
 
 std::optional<LoadFailure> load_failure(COREWEBVIEW2_WEB_ERROR_STATUS status, int http_status) {
-  if (http_status != 0) {
+  // The site answered: its own page stays. A proxy's 407 is no answer of the site's.
+  if (http_status != 0 &&
+      status != COREWEBVIEW2_WEB_ERROR_STATUS_VALID_PROXY_AUTHENTICATION_REQUIRED) {
     return std::nullopt;
   }
   for (const Sorted& sorted : kStatuses) {

@@ -139,7 +139,8 @@ PopupWindows::PopupWindows(Engine& engine, const WindowSpec& spec, const Resourc
                            const FrameWindow& opener_frame, std::unique_ptr<TaskWindow> tasks)
     : engine_(engine),
       spec_(spec),
-      services_{services.assets, services.bridge, std::string(), services.debug_log},
+      // No window label, and no local address its pages may reach unasked.
+      services_{services.assets, services.bridge, std::string(), services.debug_log, std::string()},
       opener_frame_(opener_frame),
       tasks_(std::move(tasks)) {}
 

@@ -9,6 +9,7 @@
 #include "shell/base/origins.h"
 #include "shell/bridge/body_read.h"
 #include "shell/bridge/bridge_endpoint.h"
+#include "shell/bridge/bridge_key.h"
 #include "shell/bridge/bridge_request.h"
 #include "shell/formats/url.h"
 #include "shell/os/windows/wide_text.h"
@@ -49,8 +50,11 @@ void answer_asset(ICoreWebView2Environment* environment,
   }
   const std::string_view body(reinterpret_cast<const char*>(asset->bytes.data()),
                               asset->bytes.size());
+  // A page carries this run's bridge key: no cache may keep it for the next.
   request->put_Response(
-      make_response(environment, 200, body, {{"Content-Type", asset->content_type}}).get());
+      make_response(environment, 200, body,
+                    {{"Content-Type", asset->content_type}, {"Cache-Control", "no-store"}})
+          .get());
 }
 
 std::optional<std::string> header(ICoreWebView2WebResourceRequest* request, const wchar_t* name) {
@@ -111,6 +115,7 @@ void answer_bridge(ICoreWebView2Environment* environment,
   BridgeRequest bridge_request{
       .method = method,
       .origin = header(request, L"Origin"),
+      .key = header(request, windows::to_wide(kBridgeKeyHeader).value_or(L"").c_str()),
       .url = uri,
       .window_label = services.window_label,
       .read_body =

@@ -20,6 +20,7 @@ struct ResourceServices {
   std::string window_label;  // the shell window whose view asks
   // The program's debug log, for what a view must tell there.
   std::function<void(std::string_view line)> debug_log;
+  std::string log_service_origin;  // the one local address pages may reach unasked
 };
 
 // Main thread. Leaves requests of any other scheme to the engine.

@@ -43,8 +43,10 @@ Result<std::unique_ptr<NativeWindow>> Webview2Backend::create_window(const Windo
     if (!engine) return engine.error();
     engine_ = std::move(engine).value();
   }
-  auto window = ShellWindow::create(spec, url, context_.default_window_icon, engine_.get(),
-                                    {assets_, host_, spec.label, context_.debug_log}, observer);
+  auto window = ShellWindow::create(
+      spec, url, context_.default_window_icon, engine_.get(),
+      {assets_, host_, spec.label, context_.debug_log, context_.config.log_service_origin},
+      observer);
   if (!window) return engine_ ? engine_failed(window.error()) : window.error();
   return std::unique_ptr<NativeWindow>(std::move(window).value());
 }

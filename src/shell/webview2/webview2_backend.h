@@ -9,6 +9,7 @@
 #include <string>
 
 #include "shell/assets/asset_server.h"
+#include "shell/bridge/bridge_key.h"
 #include "shell/runtime/backend.h"
 #include "shell/webview2/engine.h"
 #include "shell/webview2/profile_claim.h"
@@ -41,7 +42,7 @@ class Webview2Backend final : public Backend {
                   std::unique_ptr<ProfileClaim> claim, std::unique_ptr<TaskWindow> tasks);
 
   const Context context_;
-  AssetServer assets_{context_.assets};  // answers every view's packaged pages
+  AssetServer assets_{context_.assets, bridge_key_markup()};  // answers every view's packaged pages
   BackendHost& host_;
   const Views views_;
   const std::unique_ptr<ProfileClaim> claim_;
