@@ -52,7 +52,9 @@ SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "ole32.dll", "shell32.
                # The IP helper: the network's return, for the error page's retries.
                "iphlpapi.dll",
                # Common controls 6 (the manifest's): the hung page's task dialog.
-               "comctl32.dll"}
+               "comctl32.dll",
+               # The system's random numbers: the bridge's per-run key.
+               "bcrypt.dll"}
 
 
 def align4(pos):
