@@ -54,12 +54,19 @@ class SecondStartTest(glue.GlueTestCase):
     def test_other_version_on_the_folder_is_told_as_such(self):
         # "fails with HRESULT_FROM_WIN32(ERROR_INVALID_STATE) if a running
         # instance using the same user data folder exists, and the
-        # Environment objects have different EnvironmentOptions."
+        # Environment objects have different EnvironmentOptions": the
+        # reference says so of the view's creation; the environment's is
+        # taken the same way.
+        for refused in ("VANU_STANDIN_CONTROLLER_RESULT", "VANU_STANDIN_ENVIRONMENT_RESULT"):
+            with self.subTest(refused=refused):
+                self._start_beside_another_version(refused)
+
+    def _start_beside_another_version(self, refused):
         stand_in = glue.StandIn()
         self.addCleanup(stand_in.close)
         os.environ["VANU_STANDIN_CONTROL"] = str(stand_in.port)
-        os.environ["VANU_STANDIN_ENVIRONMENT_RESULT"] = "8007139F"
-        self.addCleanup(os.environ.pop, "VANU_STANDIN_ENVIRONMENT_RESULT")
+        os.environ[refused] = "8007139F"
+        self.addCleanup(os.environ.pop, refused, None)
         program = WineProgram(glue.PREFIX, program_path("VANU_GLUE_EXE"), name="other-version")
         self.addCleanup(program.close)
         stand_in.accept()
@@ -72,8 +79,10 @@ class SecondStartTest(glue.GlueTestCase):
         self.assertIn("请先关闭正在运行的瓦努", text)
         self.assertNotIn("could not be started", text)
         press(glue.DESKTOP, x_window(glue.DESKTOP, "Error"), "Return")
+        # One dialog only: a second would keep the program from ending.
         self.assertNotEqual(program.wait_exit(), 0)
         self.assertIn("0x8007139f", program.stderr().lower())
+        os.environ.pop(refused, None)
 
 
 class PositionNoticeTest(glue.GlueTestCase):

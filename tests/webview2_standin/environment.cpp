@@ -1,5 +1,6 @@
 #include "environment.h"
 
+#include <cstdlib>
 #include <thread>
 
 #include "controller.h"
@@ -92,6 +93,21 @@ const wchar_t* standin_browser_version() {
   return VANU_WEBVIEW2_TARGET_VERSION;
 }
 
+namespace {
+
+// VANU_STANDIN_CONTROLLER_RESULT, a hexadecimal HRESULT: the first view's
+// creation completes with it and no view. "WebView creation fails with
+// HRESULT_FROM_WIN32(ERROR_INVALID_STATE) if a running instance using the same
+// user data folder exists, and the Environment objects have different
+// EnvironmentOptions." S_OK when unset.
+HRESULT first_controller_result() {
+  wchar_t text[32];
+  if (GetEnvironmentVariableW(L"VANU_STANDIN_CONTROLLER_RESULT", text, 32) == 0) return S_OK;
+  return static_cast<HRESULT>(std::wcstoul(text, nullptr, 16));
+}
+
+}  // namespace
+
 HRESULT Environment::CreateCoreWebView2Controller(
     HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
   check_thread("ICoreWebView2Environment::CreateCoreWebView2Controller");
@@ -106,6 +122,10 @@ HRESULT Environment::CreateCoreWebView2Controller(
           return;
         }
         const int number = created_count(Kind::View) + 1;
+        if (const HRESULT refused = first_controller_result(); number == 1 && FAILED(refused)) {
+          handler->Invoke(refused, nullptr);
+          return;
+        }
         auto controller = make<Controller>(make<View>(number), parent);
         handler->Invoke(S_OK, controller.get());
       });

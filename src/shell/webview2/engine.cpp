@@ -74,19 +74,20 @@ Error engine_failed(Error failure) {
   return failure;
 }
 
-namespace {
+bool refused_for_other_options(HRESULT result) {
+  return result == HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+}
 
-// "if a running instance using the same user data folder exists, and the
-// Environment objects have different EnvironmentOptions": another version of
-// the program, with other browser arguments, that no later start of this
-// version can hand over to.
-Error other_version_running(const Identity& identity, HRESULT result) {
+// Another version of the program, with other browser arguments, that no later
+// start of this version can hand over to.
+Error other_version_running(const Identity& identity, Error failure) {
   show_message_box({.message = other_version_running_text(identity.product_name),
                     .title = "Error",
                     .kind = MessageDialog::Kind::Error});
-  return Error{"another version holds the user data folder with other options: " +
-               hresult_text(result)};
+  return Error{"another version holds the user data folder with other options: " + failure.message};
 }
+
+namespace {
 
 Result<ComPtr<ICoreWebView2Environment>> create_environment(const Identity& identity) {
   auto loader = EngineLoader::load();
@@ -106,8 +107,8 @@ Result<ComPtr<ICoreWebView2Environment>> create_environment(const Identity& iden
   // The loader reports a runtime that went away since the check as a missing file.
   const HRESULT result = FAILED(started) ? started : outcome->result;
   if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return runtime_missing();
-  if (result == HRESULT_FROM_WIN32(ERROR_INVALID_STATE)) {
-    return other_version_running(identity, result);
+  if (refused_for_other_options(result)) {
+    return other_version_running(identity, Error{hresult_text(result)});
   }
   if (!waited) return engine_failed(waited.error());
   if (!outcome->value) return engine_failed(Error{"the WebView2 environment was not created"});

@@ -25,6 +25,14 @@ namespace shell::webview2 {
 // user's local application-data folder.
 Result<std::wstring> user_data_folder(const std::string& identifier);
 
+// "if a running instance using the same user data folder exists, and the
+// Environment objects have different EnvironmentOptions": the engine's answer
+// to the environment's or to a view's creation when another version of the
+// program, with other browser arguments, holds the folder.
+bool refused_for_other_options(HRESULT result);
+// Tells the user that another version runs on the folder; returns `failure`.
+Error other_version_running(const Identity& identity, Error failure);
+
 class Engine {
  public:
   // Main thread; serves the message loop until the engine has started.
@@ -52,6 +60,9 @@ class Engine {
   unsigned generation() const { return ends_.generation(); }
   // `owner` is gone: its rebuild is not called.
   void forget(const void* owner) { rebuilds_.erase(owner); }
+  // A view's creation was refused for another version's options.
+  void note_other_options_refusal() { other_options_refused_ = true; }
+  bool other_options_refused() const { return other_options_refused_; }
 
  private:
   using Clock = EngineEndGuard::Clock;
@@ -76,6 +87,7 @@ class Engine {
   std::map<const void*, std::function<Result<void>()>> rebuilds_;
   BrowserEnds ends_;
   GivenDownloadNames downloads_;
+  bool other_options_refused_ = false;
 };
 
 // The text of the shell's dialog for a missing runtime, titled "Error".

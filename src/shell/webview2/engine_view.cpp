@@ -103,6 +103,9 @@ Result<void> EngineView::attach(HWND parent) {
   const HRESULT started =
       engine_.environment()->CreateCoreWebView2Controller(parent, handler.get());
   if (auto waited = wait_for("creating the browser view", started, *created); !waited) {
+    if (refused_for_other_options(FAILED(started) ? started : created->result)) {
+      engine_.note_other_options_refusal();
+    }
     return waited;
   }
   controller_ = std::move(created->value);

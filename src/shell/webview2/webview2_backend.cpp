@@ -47,7 +47,13 @@ Result<std::unique_ptr<NativeWindow>> Webview2Backend::create_window(const Windo
       spec, url, context_.default_window_icon, engine_.get(),
       {assets_, host_, spec.label, context_.debug_log, context_.config.log_service_origin},
       observer);
-  if (!window) return engine_ ? engine_failed(window.error()) : window.error();
+  if (!window) {
+    if (!engine_) return window.error();
+    if (engine_->other_options_refused()) {
+      return other_version_running(context_.config.identity, window.error());
+    }
+    return engine_failed(window.error());
+  }
   return std::unique_ptr<NativeWindow>(std::move(window).value());
 }
 
