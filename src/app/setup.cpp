@@ -33,7 +33,6 @@ shell::WindowSpec MainWindow() {
       .maximizable = false,
       .decorations = true,
       .fullscreen = false,
-      .background = kSplashBackground,
       .initialization_scripts = {std::string(script.begin(), script.end())},
       .on_navigation = on_navigation,
       .on_new_window = on_new_window,

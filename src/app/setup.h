@@ -9,10 +9,6 @@ namespace vanu {
 
 inline constexpr char kMainWindowLabel[] = "vanu";
 
-// The background of the packaged splash page, `MainWindow`'s first page, as
-// its style sheet sets it (a test holds the two together).
-inline constexpr shell::Rgb kSplashBackground{0xff, 0xff, 0xff};
-
 // The settings `MainWindow` is built from: the splash page, the page script
 // for all frames and the view's three callbacks.
 shell::WindowSpec MainWindow();

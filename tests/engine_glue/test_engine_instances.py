@@ -5,11 +5,10 @@ test_engine_glue.py: a later start on the same profile hands over to the
 running program and ends with 0; an engine that refuses the folder because
 another version with other options holds it is told as such; the engine
 hears where the window is after the start's fit, on a large and on a small
-screen; the view draws the splash page's colour from its first frame.
+screen.
 """
 
 import os
-import re
 import subprocess
 import unittest
 
@@ -112,27 +111,6 @@ class PositionNoticeTest(glue.GlueTestCase):
                 self.addCleanup(session.close)
                 self.assert_told_of_the_last_placement(session.stand_in)
                 session.close()
-
-
-def splash_background():
-    """The packaged splash page's own background, as "#AARRGGBB", opaque."""
-    with open(os.path.join(glue.FRONTEND, "splash.html"), encoding="utf-8") as page:
-        found = re.search(r"html, body \{[^}]*background: #([0-9a-fA-F]{6})", page.read())
-    return "#FF" + found.group(1).upper()
-
-
-class SplashColourTest(glue.GlueTestCase):
-    def test_view_starts_in_the_splash_pages_colour(self):
-        session = glue.GlueSession("splash-colour")
-        self.addCleanup(session.close)
-        controller = session.stand_in.controller()
-        # "Setting the color via environment variable solves this issue"
-        # (a white flicker before the property takes effect): given before
-        # the engine started, it is what the view draws first.
-        self.assertEqual(controller["background_variable"], splash_background()[1:],
-                         "WEBVIEW2_DEFAULT_BACKGROUND_COLOR before the engine started")
-        self.assertEqual(controller["first_background"], splash_background())
-        self.assertEqual(controller["background"], splash_background())
 
 
 if __name__ == "__main__":

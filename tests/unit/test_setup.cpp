@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
-#include <regex>
-#include <string>
 #include <thread>
 
 #include "app/embedded.h"
@@ -30,23 +26,6 @@ TEST(MainWindow, SettingsOfTheOneWindow) {
   EXPECT_EQ(spec.initialization_scripts,
             std::vector<std::string>{std::string(script.begin(), script.end())});
   EXPECT_TRUE(spec.on_navigation && spec.on_new_window && spec.on_page_load);
-  EXPECT_EQ(spec.background, kSplashBackground);
-}
-
-// The window shows the colour before the page does: the two must agree.
-TEST(MainWindow, BackgroundIsTheSplashPagesOwn) {
-  std::ifstream file(std::string(VANU_TEST_PAGES_DIR) + "/splash.html");
-  ASSERT_TRUE(file) << VANU_TEST_PAGES_DIR;
-  const std::string page((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::smatch found;
-  ASSERT_TRUE(std::regex_search(
-      page, found, std::regex(R"(html, body \{[^}]*background: #([0-9a-fA-F]{6})[;\s])")))
-      << "the splash page's background rule";
-  const unsigned long colour = std::stoul(found[1].str(), nullptr, 16);
-  EXPECT_EQ(kSplashBackground, (shell::Rgb{static_cast<unsigned char>(colour >> 16),
-                                           static_cast<unsigned char>(colour >> 8),
-                                           static_cast<unsigned char>(colour)}))
-      << found[0];
 }
 
 TEST(SetupHook, LogsFirstBuildsTheWindowAndStartsBothWorkers) {

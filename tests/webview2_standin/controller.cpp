@@ -1,6 +1,5 @@
 #include "controller.h"
 
-#include "default_background.h"
 #include "record.h"
 
 namespace standin {
@@ -13,11 +12,7 @@ std::vector<Controller*>& live_controllers() {
 
 }  // namespace
 
-Controller::Controller(Ref<View> view, HWND parent)
-    : view_(std::move(view)),
-      parent_(parent),
-      first_background_(default_background()),
-      background_(first_background_) {
+Controller::Controller(Ref<View> view, HWND parent) : view_(std::move(view)), parent_(parent) {
   live_controllers().push_back(this);
 }
 
@@ -165,22 +160,6 @@ void Controller::engine_zoom(double zoom) {
   ZoomFactorChanged_.raise(static_cast<ICoreWebView2Controller*>(this), nullptr);
 }
 
-HRESULT Controller::get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* colour) {
-  if (colour == nullptr) return E_POINTER;
-  *colour = background_;
-  return S_OK;
-}
-
-// "The only supported alpha values are 0 and 255, all other values will
-// result in E_INVALIDARG."
-HRESULT Controller::put_DefaultBackgroundColor(COREWEBVIEW2_COLOR colour) {
-  check_thread("ICoreWebView2Controller2::put_DefaultBackgroundColor");
-  if (closed()) return kClosed;
-  if (colour.A != 0 && colour.A != 255) return E_INVALIDARG;
-  background_ = colour;
-  return S_OK;
-}
-
 // The parent's client area's top-left corner on the screen.
 nlohmann::json Controller::parent_origin() const {
   POINT origin{0, 0};
@@ -202,9 +181,6 @@ nlohmann::json Controller::state() const {
           {"position_notices", position_notices_},
           {"notices", notices_},
           {"placements", placements_},
-          {"first_background", colour_text(first_background_)},
-          {"background", colour_text(background_)},
-          {"background_variable", default_background_variable()},
           {"parent_origin", parent_origin()},
           {"allow_external_drop", allow_external_drop_}};
 }

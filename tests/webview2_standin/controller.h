@@ -36,8 +36,6 @@ class Controller final : public Counted<UnimplementedICoreWebView2Controller4, K
   HRESULT STDMETHODCALLTYPE add_ZoomFactorChanged(
       ICoreWebView2ZoomFactorChangedEventHandler* handler, EventRegistrationToken* token) override;
   HRESULT STDMETHODCALLTYPE remove_ZoomFactorChanged(EventRegistrationToken token) override;
-  HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* colour) override;
-  HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR colour) override;
 
   // The controller of `view`, if it has one still open.
   static Controller* of(const View& view);
@@ -70,9 +68,6 @@ class Controller final : public Counted<UnimplementedICoreWebView2Controller4, K
   // then, and how many placements (bounds set) came before it.
   nlohmann::json notices_ = nlohmann::json::array();
   int placements_ = 0;
-  // The colour drawn before the first page paints, then each one set.
-  const COREWEBVIEW2_COLOR first_background_;
-  COREWEBVIEW2_COLOR background_;
   int engine_zooms_ = 0;
   EventSource<ICoreWebView2ZoomFactorChangedEventHandler> ZoomFactorChanged_;
 };

@@ -10,7 +10,6 @@
 #include "control_channel.h"
 #include "counted.h"
 #include "custom_schemes.h"
-#include "default_background.h"
 #include "environment.h"
 #include "record.h"
 #include "text.h"
@@ -127,7 +126,6 @@ STDAPI CreateCoreWebView2EnvironmentWithOptions(
           handler->Invoke(HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION), nullptr);
           return;
         }
-        read_default_background();
         const auto environment = make<Environment>(folder);
         handler->Invoke(S_OK, environment.get());
       });

@@ -24,14 +24,6 @@ struct LogicalSize {
   int height = 0;
 };
 
-// An opaque colour.
-struct Rgb {
-  unsigned char red = 0;
-  unsigned char green = 0;
-  unsigned char blue = 0;
-  bool operator==(const Rgb&) const = default;
-};
-
 // Everything a window is built from. The window and its view share the label.
 struct WindowSpec {
   std::string label;
@@ -42,9 +34,6 @@ struct WindowSpec {
   bool maximizable = true;
   bool decorations = true;
   bool fullscreen = false;
-  // What the window and its view show before the first page paints: that
-  // page's own background, so that no other colour flashes at the start.
-  Rgb background{255, 255, 255};
   std::vector<std::string> initialization_scripts;  // all frames, at document start
   NavigationHandler on_navigation;
   NewWindowHandler on_new_window;

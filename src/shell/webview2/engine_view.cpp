@@ -15,7 +15,6 @@
 #include "shell/webview2/main_frame_renderer.h"
 #include "shell/webview2/permission_requests.h"
 #include "shell/webview2/popup_window.h"
-#include "shell/webview2/view_background.h"
 
 namespace shell::webview2 {
 namespace {
@@ -77,7 +76,6 @@ Result<std::unique_ptr<EngineView>> EngineView::prepare(Engine& engine, HWND par
   if (!hang) return hang.error();
   view->hang_ = std::move(hang).value();
   if (auto attached = view->attach(parent); !attached) return attached.error();
-  set_view_background(view->controller_, spec.background);
   view->apply_settings();
   if (auto added = view->add_scripts(spec.initialization_scripts); !added) return added.error();
   view->connect_events();

@@ -6,7 +6,6 @@
 
 #include "shell/base/callback_boundary.h"
 #include "shell/os/windows/wide_text.h"
-#include "shell/webview2/view_background.h"
 
 namespace shell::webview2 {
 namespace {
@@ -29,8 +28,8 @@ bool register_class(WNDPROC procedure) {
     window_class.lpfnWndProc = procedure;
     window_class.hInstance = GetModuleHandleW(nullptr);
     window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    // No class brush: each frame erases with its own first page's colour
-    // (WM_ERASEBKGND), and pop-ups share the class.
+    // White until the view has painted, as an empty page is.
+    window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     window_class.lpszClassName = kClassName;
     return RegisterClassExW(&window_class) != 0;
   }();
@@ -49,7 +48,6 @@ FrameWindow::FrameWindow(const WindowSpec& spec, FrameEvents& events)
       resizable_(spec.resizable),
       fits_screen_(!spec.resizable && !spec.fullscreen),
       style_(style_for(spec)),
-      background_(CreateSolidBrush(to_colorref(spec.background))),
       fitter_({spec.inner_size.width, spec.inner_size.height}) {}
 
 Result<std::unique_ptr<FrameWindow>> FrameWindow::create(const WindowSpec& spec, const Image& icon,
@@ -90,7 +88,6 @@ FrameWindow::~FrameWindow() {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
   }
-  DeleteObject(background_);
 }
 
 SIZE FrameWindow::outer_size(UINT dpi) const {
@@ -249,13 +246,6 @@ LRESULT FrameWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       // A window without a maximize box cannot be maximized by any road.
       if ((wparam & 0xFFF0) == SC_MAXIMIZE && (style_ & WS_MAXIMIZEBOX) == 0) return 0;
       break;
-    case WM_ERASEBKGND: {
-      // Until the view has painted: the colour its first page will show.
-      RECT area{};
-      GetClientRect(hwnd_, &area);
-      FillRect(reinterpret_cast<HDC>(wparam), &area, background_);
-      return 1;
-    }
     case WM_DESTROY:
       events_.destroyed();
       return 0;

@@ -81,7 +81,6 @@ class FrameWindow {
   const bool resizable_;
   const bool fits_screen_;  // fixed and not full screen: fitted to the work area
   const DWORD style_;
-  const HBRUSH background_;  // painted until the view has drawn
   HWND hwnd_ = nullptr;
   WindowFitter fitter_;
   Image icon_;  // kept to build the icons again when the DPI changes

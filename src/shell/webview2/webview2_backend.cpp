@@ -6,7 +6,6 @@
 #include "shell/os/threads.h"
 #include "shell/webview2/message_dialog.h"
 #include "shell/webview2/shell_window.h"
-#include "shell/webview2/view_background.h"
 
 namespace shell::webview2 {
 
@@ -38,7 +37,6 @@ Result<std::unique_ptr<NativeWindow>> Webview2Backend::create_window(const Windo
                                                                      const std::string& url,
                                                                      WindowObserver& observer) {
   if (views_ == Views::Engine && !engine_) {
-    set_first_view_background(spec.background);
     auto engine = Engine::start(context_.config.identity, *tasks_);
     if (!engine) return engine.error();
     engine_ = std::move(engine).value();
