@@ -271,13 +271,19 @@ class VideoTest(page_site.PageTestCase):
         self.assertEqual(playing["PlaybackStatus"], "Playing")
 
         seen = {}
+        # Each probe is a request of its own and may arrive late: one from
+        # before the command (a "playing" as the loop starts over, say) is
+        # told apart by the page's own clock.
+        since = 0.0
         for method, paused, status in (("Pause", True, "Paused"), ("Play", False, "Playing")):
             with self.subTest(method):
                 before = run.site.last_probe()
                 controls.player(name, method)
                 event = "pause" if paused else "playing"
                 seen[method] = run.probe("playback", "vjs.html", after=before, timeout=30,
-                                         condition=lambda data, event=event: data["event"] == event)
+                                         condition=lambda data, event=event, since=since:
+                                         data["event"] == event and data["wall"] > since)
+                since = seen[method]["data"]["wall"]
                 self.assertEqual(seen[method]["data"]["paused"], paused)
                 harness.wait_until(lambda status=status: controls.properties(
                     name, MediaControls.PREFIX + "Player")["PlaybackStatus"] == status, 30,
